@@ -29,8 +29,8 @@ public:
     vb::Variant StkNivel4;
     std::string MuestraStock;       // "MostrarStockenConsultas" as read
     ColeccionPtr CmpsDevueltos;     // empty, created with the service
-    ColeccionPtr Valores;           // output: chosen values
-    ColeccionPtr Cantidades;        // output: quantities; unset until a list lookup
+    ColeccionPtr Valores;           // output: chosen values; unset after Cancelar
+    ColeccionPtr Cantidades;        // output: the list dialog's (empty); unset until a list lookup
     bool Checks = false;            // input: several values with check boxes
     vb::Variant ValorDevuelto;      // output: the CampoDevuelto value of the choice
     std::string gConnString;        // connection string for the list dialog
@@ -42,7 +42,31 @@ public:
     // "UsaConsultaLIKE" is "SI": searches use LIKE.
     bool UsaConsultaLike() const { return usaConsultaLike_; }
 
+    // Lets the user pick values out of a table or a query, in the list dialog
+    // (Lib_FrmCons3) or, with TreeView, in the tree dialog (Lib_FrmCons3Tree),
+    // and leaves the choice in ValorDevuelto, Valores and Cantidades.
+    //
+    // SQL is a complete statement (any text holding "SELECT") or a table or
+    // view name. For a name, the matching record of the definition file gives
+    // the columns, the filter and the search column; without one the columns
+    // come from the table's own fields (or SentenciaOpcional replaces the
+    // statement). The pointer parameters are the caller's variables, optional:
+    // CampoBusqueda receives the search column chosen, Where its wrapped form
+    // " (cond) ", and the caller's CmpsDevueltos collection is emptied and
+    // released at the end. After a dialog, Checks is false and CampoDevuelto
+    // empty. Failures never reach the caller: a failing step is passed over.
+    void ConsultaSearch(const std::string& SQL, ColeccionPtr* CmpsDevueltos = nullptr,
+                        const std::string& Clave = {}, std::string* CampoBusqueda = nullptr,
+                        std::string* Where = nullptr, const std::string& SentenciaOpcional = {},
+                        bool TreeView = false, const std::string& ValoresDefault = {});
+
 private:
+    std::string SentenciaDeTabla(const std::string& SQL, const std::string& tope, std::string& campoBusqueda,
+                                 const std::string& where, const std::string& sentenciaOpcional, bool& abandonar);
+    void MuestraArbol(const std::string& sentencia);
+    void MuestraLista(const std::string& sentencia, const std::string& clave, const std::string& campoBusqueda,
+                      const ColeccionPtr& cmpsDevueltos, const std::string& valoresDefault);
+
     bool usaConsultaLike_ = false;
 };
 
