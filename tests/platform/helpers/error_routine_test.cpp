@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "helpers/helpers.h"
 #include "support.h"
 #include "ui/msgbox.h"
@@ -100,6 +103,58 @@ TEST_F(ReportErrorTest, ShowsTheErrorLogsTheLineAndReturnsTheAnswer) {
     EXPECT_EQ(op_.Shown()[0].style, 18);
     EXPECT_EQ(Log(), "03-07-2024 09:05:01 Rutina: - AbrirRecordset Mensaje " + kMessage3265 +
                          " Respondió : Ignorar\r\n");
+}
+
+// One action of the user shows an error once: a later step of the action
+// that fails the same way takes the answer given, with no box and no line;
+// another error, or the same after Retry, is shown. The next action shows
+// it again, and so does a report outside any action.
+TEST_F(ReportErrorTest, AnActionOfTheUserShowsAnErrorOnce) {
+    const vb::Error medio(-2147467259, "no se puede leer la base", "SQLite");
+    const vb::Error otro(3021, "No current record");
+    const auto informa = [](const vb::Error& e, std::optional<int> botones = std::nullopt) {
+        return helpers::gFunciones().ManejaError(e, botones);
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> answers;  // to the boxes shown
+        std::function<std::vector<int>()> action;
+        std::vector<int> returned;
+        std::size_t shown;
+    };
+    const int abort = ui::vbAbort, ignore = ui::vbIgnore, retry = ui::vbRetry;
+    const Case cases[] = {
+        {"the same error again takes the answer", {abort},
+         [&] { return std::vector<int>{informa(medio), informa(medio), informa(medio)}; }, {abort, abort, abort}, 1},
+        {"going on is the answer each time", {ignore},
+         [&] { return std::vector<int>{informa(medio), informa(medio)}; }, {ignore, ignore}, 1},
+        {"another error or other buttons are shown", {abort, ignore, ui::vbOK},
+         [&] { return std::vector<int>{informa(medio), informa(otro), informa(medio, ui::vbOKOnly), informa(otro)}; },
+         {abort, ignore, ui::vbOK, ignore}, 3},
+        {"after Retry the error is shown again", {retry, abort},
+         [&] { return std::vector<int>{informa(medio), informa(medio), informa(medio)}; }, {retry, abort, abort}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        op_.ClearShown();
+        for (const int answer : c.answers) op_.AnswerMsgBox(answer);
+        std::vector<int> got;
+        helpers::AlUsuario([&] { helpers::AlUsuario([&] { got = c.action(); }); });  // nested: one action
+        EXPECT_EQ(got, c.returned);
+        EXPECT_EQ(op_.Shown().size(), c.shown);
+        EXPECT_EQ(op_.PendingAnswers(), 0u);
+    }
+    std::size_t lineas = 0;
+    for (std::size_t at = Log().find("\r\n"); at != std::string::npos; at = Log().find("\r\n", at + 1)) ++lineas;
+    EXPECT_EQ(lineas, 1u + 1u + 3u + 2u);  // a line for each box shown
+
+    // A new action, and a report outside any action, show it again.
+    op_.ClearShown();
+    op_.AnswerMsgBox(ui::vbAbort).AnswerMsgBox(ui::vbAbort).AnswerMsgBox(ui::vbAbort);
+    helpers::AlUsuario([&] { informa(medio); });
+    helpers::AlUsuario([&] { informa(medio); });
+    informa(medio);
+    EXPECT_EQ(op_.Shown().size(), 3u);
 }
 
 TEST_F(ReportErrorTest, CreatesTheLogForItsOwnerOnlyInTheApplicationFolderAndAppends) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
+#include <utility>
 
 #include "helpers/helpers.h"
 #include "ui/msgbox.h"
@@ -138,6 +140,35 @@ bool AppendErrorLog(const std::string& logPath, std::string_view line) {
     return false;
 }
 
+namespace {
+
+// The action of the user under way (AlUsuario, outermost call): the errors
+// shown in it, by message and box style, with the answer each got.
+struct UserAction {
+    int depth = 0;
+    std::map<std::pair<std::string, int>, int> answered;
+};
+
+UserAction& CurrentAction() {
+    static UserAction action;
+    return action;
+}
+
+// Holds the user's action for its scope; the outermost starts and ends it.
+class UserActionScope {
+public:
+    UserActionScope() {
+        if (CurrentAction().depth++ == 0) CurrentAction().answered.clear();
+    }
+    ~UserActionScope() {
+        if (--CurrentAction().depth == 0) CurrentAction().answered.clear();
+    }
+    UserActionScope(const UserActionScope&) = delete;
+    UserActionScope& operator=(const UserActionScope&) = delete;
+};
+
+}  // namespace
+
 int ReportError(const vb::Error& err, std::optional<int> botones, std::optional<std::string> rutina,
                 const std::string& logPath) {
     const std::string routinePart = RoutinePart(rutina);
@@ -145,6 +176,15 @@ int ReportError(const vb::Error& err, std::optional<int> botones, std::optional<
     const std::string title = ErrorTitle(err.Source(), routinePart);
     const int style = botones.value_or(kDefaultErrorStyle);
     if (err.Number() == 0) return 0;
+
+    // Within one action of the user an error is shown once: each later step
+    // that fails the same way takes the answer given (every load of a list
+    // fails alike while the database cannot be read). Retry starts anew.
+    UserAction& action = CurrentAction();
+    const std::pair<std::string, int> key{message, style};
+    if (action.depth > 0) {
+        if (const auto it = action.answered.find(key); it != action.answered.end()) return it->second;
+    }
 
     // The routine's own failures are skipped. A box that cannot be shown (no
     // windows) leaves the answer 0, so the caller leaves the procedure; the
@@ -156,6 +196,10 @@ int ReportError(const vb::Error& err, std::optional<int> botones, std::optional<
         std::cerr << "Tarvolin: " << e.Description() << '\n';
     }
     AppendErrorLog(logPath, ErrorLogLine(vb::Now().Parts(), routinePart, message, answer));
+    if (action.depth > 0) {
+        if (answer == ui::vbRetry) action.answered.clear();
+        else action.answered[key] = answer;
+    }
     return answer;
 }
 
@@ -164,7 +208,10 @@ int ClsFunciones::ManejaError(const vb::Error& error, std::optional<int> botones
     return ReportError(error, botones, std::move(rutina), DefaultErrorLogPath());
 }
 
+// The handler's run is one action of the user: an error is shown once in it
+// (ReportError).
 void AlUsuario(const std::function<void()>& handler) {
+    const UserActionScope action;
     try {
         handler();
     } catch (...) {

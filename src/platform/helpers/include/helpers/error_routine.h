@@ -27,7 +27,9 @@ inline constexpr int kDefaultErrorStyle = 18;
 inline constexpr const char* kErrorLogName = "TSERR.LOG";
 
 // Shows the error and logs it; returns the answer of the box, or 0 (nothing
-// shown, nothing logged) when the error number is 0. `botones` is the box
+// shown, nothing logged) when the error number is 0. Within one action of the
+// user (AlUsuario) an error already shown with the same buttons is neither
+// shown nor logged again: it takes the answer given, unless that was Retry. `botones` is the box
 // style (kDefaultErrorStyle when omitted); `rutina` the failing routine.
 int ReportError(const vb::Error& err, std::optional<int> botones, std::optional<std::string> rutina,
                 const std::string& logPath);
