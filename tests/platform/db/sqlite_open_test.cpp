@@ -837,8 +837,8 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
             const auto refused = [](const std::function<void()>& load) {
                 const vb::Error e = ErrorOf(load);
                 const std::string& text = e.Description();
-                const bool ok = text.find("una estación que pueda escribir la base debe abrirla primero") !=
-                                    std::string::npos &&
+                const bool ok = text.find("una estación que pueda grabar en la base") != std::string::npos &&
+                                text.find("-wal") == std::string::npos && text.find("-shm") == std::string::npos &&
                                 text.find("dañada") == std::string::npos;
                 if (!ok) std::fprintf(stderr, "refusal: %s\n", text.c_str());
                 return ok;
@@ -886,6 +886,105 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
         EXPECT_TRUE(EndedWell(lectora));
         ExpectNothingOfAnotherUser(dir.Path());
     }
+}
+
+// A journal that bears the mark of one with pages to put back, as a writer
+// that ended half way leaves it (written by the station's own user).
+void LeaveMarkedJournal(const std::string& path) {
+    testsupport::WriteFile(path + "-journal", std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) +
+                                                  std::string(504, '\0'));
+}
+
+// A station that may not write waits a moment before it says that it cannot
+// read the committed state, looking again meanwhile: a hidden state that
+// goes within the moment is read. Once a load said so, the next one that
+// finds it so says so at once; once a load read, the moment is waited again.
+TEST(AbrirSqlite, AStationThatMayNotWriteWaitsAMomentBeforeItSaysItCannotRead) {
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("empresa.db");
+    ExecDirect(path, kBlockedOrders);
+    MakeReadOnly(path, dir.Path());
+    EXPECT_TRUE(AsAnotherUser([&] {
+        Connection cn;
+        cn.RequireTables({"V_MV_CPTE"});
+        cn.Open(Url(path));
+        int miradas = 0;
+        std::function<void()> alMirar;
+        adodb::SetQuietReadHook([&](adodb::QuietMoment moment) {
+            if (moment != adodb::QuietMoment::Looked) return;
+            ++miradas;
+            if (alMirar) alMirar();
+        });
+        // How a load ends, and how many times it looked at the file.
+        const auto carga = [&](std::function<void()> cada) {
+            miradas = 0;
+            alMirar = std::move(cada);
+            std::string fin;
+            try {
+                fin = vb::CStr(Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE WHERE BLOQUEADA = 1"));
+            } catch (const vb::Error& e) {
+                fin = e.Description().find("una estación que pueda grabar en la base") != std::string::npos
+                          ? "refused"
+                          : e.Description();
+            }
+            return std::pair(fin, miradas);
+        };
+        LeaveMarkedJournal(path);
+        const auto desaparece = carga([&] {
+            if (miradas == 3) std::filesystem::remove(path + "-journal");
+        });
+        LeaveMarkedJournal(path);
+        const auto espera = carga({});
+        const auto enseguida = carga({});
+        std::filesystem::remove(path + "-journal");
+        const auto leida = carga({});
+        LeaveMarkedJournal(path);
+        const auto otraVez = carga({});
+        adodb::SetQuietReadHook(nullptr);
+        std::filesystem::remove(path + "-journal");
+        const bool ok = desaparece == std::pair(std::string("2000"), 3) && espera.first == "refused" &&
+                        espera.second > 3 && enseguida == std::pair(std::string("refused"), 1) &&
+                        leida == std::pair(std::string("2000"), 1) && otraVez.first == "refused" && otraVez.second > 3;
+        if (!ok) {
+            std::fprintf(stderr, "%s/%d %s/%d %s/%d %s/%d %s/%d\n", desaparece.first.c_str(), desaparece.second,
+                         espera.first.c_str(), espera.second, enseguida.first.c_str(), enseguida.second,
+                         leida.first.c_str(), leida.second, otraVez.first.c_str(), otraVez.second);
+        }
+        return ok;
+    }));
+}
+
+// A log reset and not yet written again holds no frames: its header's salt
+// is not its first frame's. A station that may not write reads the file
+// alone beside it, as a station that may write reads it, and never refuses.
+TEST(AbrirSqlite, AStationThatMayNotWriteReadsBesideALogResetWithNoFrames) {
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("empresa.db");
+    ExecDirect(path, std::string("PRAGMA journal_mode=WAL;") + kBlockedOrders);
+    WithLeftOverLog(path, kUnblockAll);
+    std::filesystem::remove(path + "-shm");
+    std::string log = testsupport::ReadFile(path + "-wal");
+    ASSERT_GT(log.size(), 32u + 24u);
+    log[16] = static_cast<char>(log[16] + 1);  // the header's first salt, as a reset moves it on
+    testsupport::WriteFile(path + "-wal", log);
+    MakeReadOnly(path, dir.Path());
+    EXPECT_TRUE(AsAnotherUser([&] {
+        Connection cn;
+        cn.RequireTables({"V_MV_CPTE"});
+        cn.Open(Url(path));
+        const std::vector<vb::Variant> seen = Blocked(cn);
+        if (seen != std::vector<vb::Variant>{vb::Variant(2000), vb::Variant(2000)}) {
+            std::fprintf(stderr, "%s blocked, %s counted\n", vb::CStr(seen.at(0)).c_str(), vb::CStr(seen.at(1)).c_str());
+            return false;
+        }
+        return true;
+    }));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    Connection writer;
+    writer.RequireTables({"V_MV_CPTE"});
+    writer.Open(Url(path));
+    EXPECT_EQ(Blocked(writer), (std::vector<vb::Variant>{vb::Variant(2000), vb::Variant(2000)}));
+    ExpectNothingOfAnotherUser(dir.Path());
 }
 
 // Sixty tables more, so that the schema spans pages beyond the first (the

@@ -849,13 +849,18 @@ struct HiddenState {
     int code;
 };
 
+// Said in the words of the people at the stations: what happened, and what
+// makes the data show again.
 constexpr HiddenState kHalfWritten{
-    "la base tiene un cambio que quedó a medio grabar y esta estación, que no puede escribirla, no puede "
-    "deshacerlo; una estación que pueda escribir la base debe abrirla primero",
+    "otra estación dejó sin terminar un cambio en la base de datos (se cortó mientras grababa), y esta "
+    "estación, que sólo puede leer la base, no puede mostrar sus datos hasta que ese cambio se deshaga. Lo "
+    "deshace una estación que pueda grabar en la base en cuanto abre el programa o vuelve a leer los datos; "
+    "después, vuelva a intentarlo aquí",
     SQLITE_READONLY_ROLLBACK};
 constexpr HiddenState kLogWithoutIndex{
-    "la base tiene cambios en su registro (-wal) sin el índice de ese registro (-shm) y esta estación, que no "
-    "puede escribirla, no puede leerlos; una estación que pueda escribir la base debe abrirla primero",
+    "la base de datos tiene cambios grabados que esta estación, que sólo puede leer la base, no puede leer "
+    "(falta un archivo que va junto con la base, borrado o no copiado con ella). Los toma una estación que "
+    "pueda grabar en la base en cuanto abre el programa; después, vuelva a intentarlo aquí",
     SQLITE_READONLY};
 
 // Failures that another station's opening or closing explains, whatever the
@@ -960,16 +965,18 @@ constexpr auto kHiddenWait = std::chrono::seconds(1);
 // any other is raised as it is. Nothing is read while the committed state
 // is hidden: for a station that `mayWrite` that is returned at once (its
 // connection that may write reads that state), for any other it is raised,
-// in Spanish, once it stays so for a moment. `read` is told whether the
-// connection reads through the log's index: such a read is the one
-// returned.
+// in Spanish, once it stays so for a moment. `hiddenSince` is when it was
+// first found hidden and has stayed so since (kept by a station between its
+// loads: once a load said so, the next one that finds it so says so at
+// once). `read` is told whether the connection reads through the log's
+// index: such a read is the one returned.
 template <class Read>
-QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrite, Read&& read) {
+QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrite,
+                      std::optional<Clock::time_point>& hiddenSince, Read&& read) {
     FileIdentity file{};
     SideFiles before;
     bool checked = false;  // the file and the files beside it were looked at: a failure may be explained
     const Clock::time_point deadline = Deadline(commandTimeout);
-    std::optional<Clock::time_point> hiddenSince;
     return Retrying(
         commandTimeout,
         [&]() -> std::optional<QuietRead> {
@@ -990,6 +997,7 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
                 }
                 return std::nullopt;
             }
+            hiddenSince.reset();
             read(*engine, before.Logged());
             At(QuietMoment::Read);
             if (before.Logged() || !SideFilesOf(path).Logged()) return QuietRead{std::move(engine), before.Logged()};
@@ -1065,7 +1073,7 @@ private:
         if (pinned_) return InPinned(load);
         if (logged_) return InLogged(load);
         std::optional<decltype(load(std::declval<SqliteEngine&>()))> result;
-        QuietRead read = ReadQuietly(path_, timeout_, false, [&](SqliteEngine& e, bool) {
+        QuietRead read = ReadQuietly(path_, timeout_, false, hiddenSince_, [&](SqliteEngine& e, bool) {
             e.PrepareForUse(false);
             result = load(e);
         });
@@ -1109,6 +1117,7 @@ private:
     long timeout_;
     std::unique_ptr<SqliteEngine> logged_;  // reads through the log's index
     std::unique_ptr<SqliteEngine> pinned_;  // the file alone, in a transaction
+    std::optional<Clock::time_point> hiddenSince_;  // the committed state hidden since, not read again
     QueryCost lastCost_;
 };
 
@@ -1128,7 +1137,8 @@ std::unique_ptr<Engine> OpenChecked(const std::string& path, long commandTimeout
         return engine;
     }
     const bool writable = Writable(path);
-    QuietRead checked = ReadQuietly(path, commandTimeout, writable, [&](SqliteEngine& e, bool logged) {
+    std::optional<Clock::time_point> hiddenSince;
+    QuietRead checked = ReadQuietly(path, commandTimeout, writable, hiddenSince, [&](SqliteEngine& e, bool logged) {
         e.CheckFile(requiredTables);
         if (!writable && logged) e.PrepareForUse(false);  // the station goes on with this connection
     });
