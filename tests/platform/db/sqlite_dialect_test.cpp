@@ -333,6 +333,16 @@ TEST_P(Dialect, LikeFoldsTheCaseOfEveryLetter) {
         {"'a%B' LIKE 'A!%b' ESCAPE '!'", 1},
         {"'a%B' LIKE 'A!_b' ESCAPE '!'", 0},
         {"'zK' LIKE '%' || char(0x212A)", 1},
+        // Letters of four bytes fold too (Deseret, Adlam), and "_" is one of them.
+        {"'\xF0\x90\x90\x80' LIKE '\xF0\x90\x90\xA8'", 1},
+        {"'\xF0\x90\x90\xA8' LIKE '\xF0\x90\x90\x80'", 1},
+        {"'\xF0\x90\x90\x80\xF0\x90\x90\x81' LIKE '%\xF0\x90\x90\xA9'", 1},
+        {"'\xF0\x90\x90\x80' LIKE '\xF0\x90\x90\xA9'", 0},
+        {"'x\xF0\x90\x90\x80y' LIKE 'X_Y'", 1},
+        {"'x\xF0\x90\x90\x80y' LIKE 'X__Y'", 0},
+        {"'\xF0\x9E\xA4\x80' LIKE '\xF0\x9E\xA4\xA2'", 1},
+        {"char(0x10400, 0x1E922) LIKE char(0x10428) || '%' || char(0x1E900)", 1},
+        {"'\xF0\x9F\x98\x80' LIKE '\xF0\x9F\x98\x81'", 0},  // no letter: no case
         // One pattern with and without an escape in one statement.
         {"('abc' LIKE 'A!_C' ESCAPE '!') || ('a!bc' LIKE 'A!_C') || ('a_c' LIKE 'A!_C' ESCAPE '!')", "011"},
         {"NULL LIKE '%'", vb::Null},
