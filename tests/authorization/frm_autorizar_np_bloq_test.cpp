@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,6 +137,43 @@ protected:
         EXPECT_EQ(resultado, SQLITE_OK) << (error != nullptr ? error : "");
         sqlite3_free(error);
         sqlite3_close(conexion);
+    }
+    // Runs `cuerpo` in a process of its own as another user (nobody, when
+    // the tests run as root), who may only read the session's file in
+    // rollback-journal mode; true when it returned true. What fails is told
+    // on stderr.
+    bool ComoEstacionDeSoloLectura(const std::function<bool()>& cuerpo) {
+        const std::string archivo = home_.File("empresa.db");
+        db_.gCnn.Close();
+        archivo_ = archivo;
+        EjecutaDirecto("PRAGMA journal_mode=DELETE");
+        using std::filesystem::perms;
+        std::filesystem::permissions(archivo, perms::owner_read | perms::group_read | perms::others_read);
+        std::filesystem::permissions(home_.Path(), perms::all);
+        std::fflush(nullptr);
+        const pid_t lectora = fork();
+        if (lectora == 0) {
+            bool ok = geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
+            try {
+                ok = ok && cuerpo();
+            } catch (const vb::Error& e) {
+                std::fprintf(stderr, "%s\n", e.Description().c_str());
+                ok = false;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                ok = false;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        int estado = -1;
+        const bool terminada = waitpid(lectora, &estado, 0) == lectora;
+        std::filesystem::permissions(archivo, perms::owner_read | perms::owner_write);
+        return terminada && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+    }
+    // In a process of its own: false, told on stderr, unless `cumple`.
+    static bool Verifica(bool cumple, const std::string& que) {
+        if (!cumple) std::fprintf(stderr, "%s\n", que.c_str());
+        return cumple;
     }
     void EnviaTecla(QWidget& destino, Qt::Key tecla) {
         QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier);
@@ -965,38 +1003,61 @@ TEST_F(VentanaTest, ControlsCarryTheirNamesCaptionsAndTips) {
 // keeps the plain caption.
 TEST_F(VentanaTest, AStationThatMayNotWriteSaysSoInTheCaption) {
     const std::string conexion = PasarAArchivo();
-    const std::string archivo = home_.File("empresa.db");
     Cargar();
     EXPECT_EQ(ventana_.windowTitle().toStdString(), "Tarvolin");
-    db_.gCnn.Close();
+    EXPECT_TRUE(ComoEstacionDeSoloLectura([&] {
+        db_.gCnn.Open(conexion);
+        FrmAutorizarNPBloq ventana;
+        ventana.CmdCargar_Click();
+        const std::string titulo = ventana.windowTitle().toStdString();
+        return Verifica(titulo == "Tarvolin - Sólo lectura: esta estación no puede autorizar órdenes",
+                        "caption: " + titulo);
+    }));
+}
 
-    using std::filesystem::perms;
-    std::filesystem::permissions(archivo, perms::owner_read | perms::group_read | perms::others_read);
-    std::filesystem::permissions(home_.Path(), perms::all);
-    std::fflush(nullptr);
-    const pid_t lectora = fork();
-    if (lectora == 0) {
-        // Another user (nobody, when the tests run as root), who may only read the file.
-        bool ok = geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
-        try {
-            db_.gCnn.Open(conexion);
-            FrmAutorizarNPBloq ventana;
-            ventana.CmdCargar_Click();
-            const std::string titulo = ventana.windowTitle().toStdString();
-            if (titulo != "Tarvolin - Sólo lectura: esta estación no puede autorizar órdenes") {
-                std::fprintf(stderr, "caption: %s\n", titulo.c_str());
-                ok = false;
-            }
-        } catch (const vb::Error& e) {
-            std::fprintf(stderr, "%s\n", e.Description().c_str());
-            ok = false;
+// A station that may not write, already showing the list, when another
+// station ends in the middle of a change (its journal left beside the file):
+// F1 says once that the list cannot be shown, in plain words naming no file,
+// and the grid then shows no row of the list and no page. F2 says at once
+// that the station cannot authorize, asking nothing.
+TEST_F(VentanaTest, AStationThatMayNotWriteSaysOnceThatItCannotShowTheListOrAuthorize) {
+    const std::string conexion = PasarAArchivo();
+    AgregarOrdenes(14);
+    EXPECT_TRUE(ComoEstacionDeSoloLectura([&] {
+        db_.gCnn.Open(conexion);
+        FrmAutorizarNPBloq ventana;
+        ventana.CmdCargar_Click();
+        ui::FlexGrid& grid = ventana.TsDbGrid1().MsFlexGrid();
+        bool ok = Verifica(!grid.TextMatrix(1, 2).empty(), "no list");
+        std::ofstream(home_.File("empresa.db") + "-journal", std::ios::binary)
+            << std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) << std::string(504, '\0');
+        operator_.ClearShown();
+        for (int i = 0; i < 8; ++i) operator_.AnswerMsgBox(ui::vbAbort);
+        ventana.Form_KeyDown(ui::vk::F1, 0);
+        const std::vector<ui::RecordedBox> cajas = operator_.Shown();
+        ok = Verifica(cajas.size() == 1, "F1 showed " + std::to_string(cajas.size()) + " boxes") && ok;
+        const std::string texto = cajas.empty() ? "" : cajas[0].prompt;
+        ok = Verifica(texto.find("una estación que pueda grabar en la base") != std::string::npos, texto) && ok;
+        for (const char* tecnico : {"-journal", "-wal", "-shm", "abrirla primero", "dañada"}) {
+            ok = Verifica(texto.find(tecnico) == std::string::npos, std::string(tecnico) + " in: " + texto) && ok;
         }
-        _exit(ok ? 0 : 1);
-    }
-    int estado = -1;
-    ASSERT_EQ(waitpid(lectora, &estado, 0), lectora);
-    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
-    std::filesystem::permissions(archivo, perms::owner_read | perms::owner_write);
+        ok = Verifica(grid.Rows() == 2 && vb::Trim(grid.TextMatrix(1, 2)).empty() &&
+                          vb::Trim(grid.TextMatrix(1, grid.Cols() - 1)).empty(),
+                      "rows left: " + grid.TextMatrix(1, 2)) &&
+             ok;
+        const std::string etiqueta =
+            ventana.TsDbGrid1().findChild<QLabel*>("lblPaginas")->text().simplified().toStdString();
+        ok = Verifica(etiqueta == "Página 0 de 0", "label: " + etiqueta) && ok;
+
+        operator_.ClearShown();
+        ventana.Form_KeyDown(ui::vk::F1 + 1, 0);
+        const std::vector<ui::RecordedBox> f2 = operator_.Shown();
+        ok = Verifica(f2.size() == 1 && f2[0].prompt.rfind("Esta estación sólo puede leer la base de datos: no "
+                                                            "puede autorizar órdenes.", 0) == 0,
+                      "F2: " + (f2.empty() ? std::string("no box") : f2[0].prompt)) &&
+             ok;
+        return ok;
+    }));
 }
 
 }  // namespace

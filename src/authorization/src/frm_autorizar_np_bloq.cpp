@@ -52,6 +52,10 @@ constexpr const char* kCaption = "Tarvolin";
 // The caption of a station that may not write the file, so that nobody
 // learns it from a failed authorization.
 constexpr const char* kCaptionSoloLectura = "Tarvolin - Sólo lectura: esta estación no puede autorizar órdenes";
+// F2 on such a station, before anything is asked.
+constexpr const char* kNoPuedeAutorizar =
+    "Esta estación sólo puede leer la base de datos: no puede autorizar órdenes.\r\n"
+    "Para autorizarlas, use una estación que pueda grabar en la base.";
 constexpr int kColumnaNumero = 2;
 constexpr long kRegistrosPorPagina = 10;
 // A failure message names this many orders; a longer list goes to its details.
@@ -389,6 +393,11 @@ void FrmAutorizarNPBloq::cmdAplicar_Click() {
     // F2 reaches here from the event pump of a load; the rows are being
     // replaced then, so the selection is not what the user will see.
     if (TsDbGrid1_->Cargando()) return;
+    if (foundation::Db().gCnn.ReadOnly()) {
+        ui::MsgBox(kNoPuedeAutorizar, ui::vbOKOnly + ui::vbExclamation, kTitulo);
+        RecuperarFoco();
+        return;
+    }
     ui::FlexGrid& grid = TsDbGrid1_->MsFlexGrid();
     const std::vector<FilaElegida> filas = FilasElegidas(grid.Row(), grid.RowSel());
 

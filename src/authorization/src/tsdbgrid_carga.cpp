@@ -121,8 +121,13 @@ TsDbGrid::Carga TsDbGrid::CargarPaginasInterno(bool busquedaNueva) {
         },
     };
     for (const vb::Step& paso : pasos) {
-        if (cargaCancelada_ || !vb::RunStep(paso, ReportarError)) {
+        if (cargaCancelada_) {
             CargaInterrumpida();
+            return Carga::Interrumpida;
+        }
+        if (!vb::RunStep(paso, ReportarError)) {
+            CargaInterrumpida();
+            if (paginaMostrada_ <= 0) MostrarNingunaPagina();  // the rows held are another load's
             return Carga::Interrumpida;
         }
         if (sinResultados) {
@@ -181,6 +186,24 @@ void TsDbGrid::MostrarSinRegistros() {
     grid_.SetRows(2);
     for (int c = 1; c < grid_.Cols(); ++c) grid_.SetTextMatrix(1, c, {});
     ui::DoEvents();
+}
+
+// A load that failed with no page of its list shown: the grid shows no row
+// of any list (the field names over one empty row) and the label no page,
+// rather than rows of an earlier load under this load's count.
+void TsDbGrid::MostrarNingunaPagina() {
+    vb::IgnoreErrors([this] {
+        MostrarSinRegistros();
+        totalRegistros_ = 0;
+        paginaActual_ = ultimaPagina_ = 0;
+        filasAntes_ = filasMostradas_ = 0;
+        masAntes_ = masDespues_ = false;
+        q_.Vista = {};
+        paginas_->SetCount(0);
+        indiceSelector_ = -1;
+        MostrarIndiceSelector();
+        EscribirEtiqueta();
+    });
 }
 
 // The page selector lists "1".."paginas"; built at once, one event pump.

@@ -78,9 +78,12 @@ void TsDbGrid::Pasar(std::int64_t pagina, bool sigue) {
 }
 
 // After a failed load the label and the selector go back to the page the grid
-// still holds.
+// still holds; with no page of the list shown, the grid shows none.
 void TsDbGrid::VolverAPaginaMostrada() {
-    if (paginaMostrada_ <= 0) return;
+    if (paginaMostrada_ <= 0) {
+        MostrarNingunaPagina();
+        return;
+    }
     paginaActual_ = paginaMostrada_;
     MostrarPaginaCargada();
 }

@@ -229,6 +229,7 @@ private:
     void VolverAlEstadoMostrado();
     void Contar();
     void MostrarSinRegistros();
+    void MostrarNingunaPagina();
     void LlenarSelector(std::int64_t paginas);
     void Progreso(int valor);
     void ActualizarControles();
