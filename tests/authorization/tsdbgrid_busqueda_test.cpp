@@ -537,8 +537,9 @@ TEST_F(BusquedaTest, AChoiceOfNoColumnOrAFailingQueryLeavesTheGridAsItWas) {
     const CasoEleccionFallida casos[] = {
         {"no column chosen", false, false, {ui::vbAbort}, "No se eligió ninguna columna para mostrar."},
         {"no column chosen, go on", false, false, {ui::vbIgnore}, "No se eligió ninguna columna para mostrar."},
-        {"failing query", true, true, {ui::vbAbort, ui::vbAbort}, "V_MV_CPTE"},
-        {"failing query, go on", true, true, {ui::vbAbort, ui::vbIgnore}, "V_MV_CPTE"},
+        // The click is one action: the query's error is told once.
+        {"failing query", true, true, {ui::vbAbort}, "V_MV_CPTE"},
+        {"failing query, go on", true, true, {ui::vbIgnore}, "V_MV_CPTE"},
     };
     grid_.SetColumnas(true);
     Cargar();

@@ -566,18 +566,20 @@ TEST_F(TsDbGridTest, AnAmountBeyondTheCurrencysRangeShowsAsStored) {
 
 // ---- Failures -------------------------------------------------------------------------------------------
 
+// The click is one action of the user: AbrirRecordset's box tells the
+// error, and the grid's report of the same error (through ManejaError) takes
+// its answer without a second box.
 TEST_F(TsDbGridTest, FailingPageQueryKeepsThePreviousPageAndReportsTheError) {
     Cargar(25);
     const std::vector<std::string> pagina1 = Columna(2);
     db_.gCnn.Execute("DROP TABLE V_MV_CPTE");
-    operator_.AnswerMsgBox(ui::vbAbort);  // AbrirRecordset's own box
-    operator_.AnswerMsgBox(ui::vbAbort);  // the grid's report through ManejaError
+    operator_.AnswerMsgBox(ui::vbAbort);
     Clic("cmdSiguiente");
 
-    ASSERT_EQ(operator_.Shown().size(), 2u);
+    ASSERT_EQ(operator_.Shown().size(), 1u);
     EXPECT_NE(operator_.Shown()[0].title.find("AbrirRecordset"), std::string::npos);
-    EXPECT_EQ(operator_.Shown()[1].prompt.rfind("Ha ocurrido el Siguiente Error (", 0), 0u);
-    EXPECT_NE(operator_.Shown()[1].prompt.find("V_MV_CPTE"), std::string::npos) << operator_.Shown()[1].prompt;
+    EXPECT_EQ(operator_.Shown()[0].prompt.rfind("Ha ocurrido el Siguiente Error (", 0), 0u);
+    EXPECT_NE(operator_.Shown()[0].prompt.find("V_MV_CPTE"), std::string::npos) << operator_.Shown()[0].prompt;
     EXPECT_EQ(Columna(2), pagina1);
     EXPECT_EQ(Numeros(), Del(1, 10));
     EXPECT_EQ(grid_.PaginaActual(), 1);
@@ -591,9 +593,9 @@ TEST_F(TsDbGridTest, FailingSortPutsTheSortBack) {
     Cargar(25);
     Grilla().SetTextMatrix(0, 5, "NOPE");
     Grilla().MoveToCell(1, 5);
-    operator_.AnswerMsgBox(ui::vbAbort).AnswerMsgBox(ui::vbAbort);
+    operator_.AnswerMsgBox(ui::vbAbort);
     Clic("ImgOrdenDesc");
-    EXPECT_EQ(operator_.Shown().size(), 2u);
+    EXPECT_EQ(operator_.Shown().size(), 1u);  // one click, one box
     EXPECT_EQ(grid_.OrderBy(), " ORDER BY [TC] ASC  ");
     EXPECT_EQ(grid_.OrdenSent(), 0);
     EXPECT_EQ(grid_.StatusText(), " Orden:  ORDER BY [TC] ASC  ");
