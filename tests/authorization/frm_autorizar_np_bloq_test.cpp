@@ -1041,6 +1041,8 @@ TEST_F(VentanaTest, AStationThatMayNotWriteSaysOnceThatItCannotShowTheListOrAuth
         for (const char* tecnico : {"-journal", "-wal", "-shm", "abrirla primero", "dañada"}) {
             ok = Verifica(texto.find(tecnico) == std::string::npos, std::string(tecnico) + " in: " + texto) && ok;
         }
+        const std::string registro = testsupport::ReadFile(home_.File("TSERR.LOG"));
+        ok = Verifica(registro.find("-journal") != std::string::npos, "the log names no file: " + registro) && ok;
         ok = Verifica(grid.Rows() == 2 && vb::Trim(grid.TextMatrix(1, 2)).empty() &&
                           vb::Trim(grid.TextMatrix(1, grid.Cols() - 1)).empty(),
                       "rows left: " + grid.TextMatrix(1, 2)) &&

@@ -26,6 +26,7 @@
 #include "sql_tokens.h"
 #include "sqlite_dialect.h"
 #include "sqlite_functions.h"
+#include "db/log_detail.h"
 #include "db/wait_notice.h"
 #include "vb/conv.h"
 #include "vb/error.h"
@@ -847,6 +848,7 @@ bool LogWithFrames(const std::string& path) {
 struct HiddenState {
     const char* why;
     int code;
+    const char* files;  // for the error log
 };
 
 // Said in the words of the people at the stations: what happened, and what
@@ -856,12 +858,15 @@ constexpr HiddenState kHalfWritten{
     "estación, que sólo puede leer la base, no puede mostrar sus datos hasta que ese cambio se deshaga. Lo "
     "deshace una estación que pueda grabar en la base en cuanto abre el programa o vuelve a leer los datos; "
     "después, vuelva a intentarlo aquí",
-    SQLITE_READONLY_ROLLBACK};
+    SQLITE_READONLY_ROLLBACK,
+    "junto a la base hay un -journal con páginas de un cambio sin confirmar y ninguna estación la tiene reservada "
+    "para escribir"};
 constexpr HiddenState kLogWithoutIndex{
     "la base de datos tiene cambios grabados que esta estación, que sólo puede leer la base, no puede leer "
     "(falta un archivo que va junto con la base, borrado o no copiado con ella). Los toma una estación que "
     "pueda grabar en la base en cuanto abre el programa; después, vuelva a intentarlo aquí",
-    SQLITE_READONLY};
+    SQLITE_READONLY,
+    "junto a la base hay un -wal con cambios y sin su índice -shm"};
 
 // Failures that another station's opening or closing explains, whatever the
 // files beside look like: the file or its log held for a moment, or a log
@@ -1157,6 +1162,14 @@ std::unique_ptr<Engine> OpenChecked(const std::string& path, long commandTimeout
 }  // namespace
 
 void SetQuietReadHook(QuietReadHook hook) { Hook() = std::move(hook); }
+
+std::string LogDetail(const vb::Error& error) {
+    if (error.Source() != kSqliteSource) return {};
+    for (const HiddenState* hidden : {&kHalfWritten, &kLogWithoutIndex}) {
+        if (error.Description().find(hidden->why) != std::string::npos) return hidden->files;
+    }
+    return {};
+}
 
 std::optional<std::string> SqliteFailureReason(const ProviderError& error) {
     switch (error.NativeError & 0xFF) {

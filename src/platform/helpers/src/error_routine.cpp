@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "db/log_detail.h"
 #include "helpers/helpers.h"
 #include "ui/msgbox.h"
 #include "vb/files.h"
@@ -195,7 +196,9 @@ int ReportError(const vb::Error& err, std::optional<int> botones, std::optional<
     } catch (const vb::Error& e) {
         std::cerr << "Tarvolin: " << e.Description() << '\n';
     }
-    AppendErrorLog(logPath, ErrorLogLine(vb::Now().Parts(), routinePart, message, answer));
+    const std::string detail = adodb::LogDetail(err);
+    AppendErrorLog(logPath, ErrorLogLine(vb::Now().Parts(), routinePart,
+                                         detail.empty() ? message : message + " (" + detail + ")", answer));
     if (action.depth > 0) {
         if (answer == ui::vbRetry) action.answered.clear();
         else action.answered[key] = answer;

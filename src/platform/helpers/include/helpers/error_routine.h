@@ -1,7 +1,9 @@
 // The error routine shared by ClsFunciones::ManejaError and
 // DB_Dll.TratamientoErrores: it shows a run-time error to the operator,
 // appends one line to the error log and returns the operator's answer
-// (4 repeat the failing statement, 5 go on, anything else leave).
+// (4 repeat the failing statement, 5 go on, anything else leave). The line
+// also names the files behind a database error told in plain words
+// (adodb::LogDetail), which the box does not.
 //
 // The log only grows; it is opened, appended to and closed within one call.
 // The log is kept readable and writable by its owner only (a log the program
