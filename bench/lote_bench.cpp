@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "documents/cls_cmn_cptes.h"
 #include "entrygrids/columnas.h"
 #include "foundation/db_dll.h"
+#include "foundation/configuracion.h"
 #include "foundation/session.h"
 #include "listado.h"
 #include "tabla.h"
@@ -121,8 +123,8 @@ int main(int argc, char** argv) {
         [] {
             for (benchmark::internal::Benchmark* b : bench::RegistrarCaso(
                      "batch of 1,000 delivery notes beside 100", bench::Lote(1000), bench::Lote(100))) {
-                b->UseManualTime()->Iterations(1)->Repetitions(5);
+                b->UseManualTime()->Iterations(1)->Repetitions(9);
             }
         },
-        [] { foundation::Db().gCnn.Close(); });
+        [] { foundation::Db().gCnn.Close(); }, 12);
 }

@@ -86,6 +86,13 @@ std::optional<std::pair<std::string, std::int32_t>> NumeroDeClave(const std::str
     return std::pair{clave.substr(0, 8) + clave.substr(16), static_cast<std::int32_t>(std::stol(digitos))};
 }
 
+// Where the first of the record's marks stands in the statement (npos: none).
+std::size_t Posicion(const std::string& sentencia, const Entregado& e) {
+    std::size_t posicion = std::string::npos;
+    for (const std::string& marca : e.marcas) posicion = std::min(posicion, sentencia.find(marca));
+    return posicion;
+}
+
 // The records of the connection as it is open now (those of an earlier
 // opening go), with what finds them by document and by number.
 class Registro {
@@ -106,8 +113,10 @@ public:
     void Agrega(const Entregado& entregado) {
         if (auto hallado = porClave_.find(Clave(entregado)); hallado != porClave_.end()) {
             Entregado& e = *hallado->second;
+            largos_.erase(largos_.find(MarcaMasCorta(e)));
             e.marcas.insert(e.marcas.end(), entregado.marcas.begin(), entregado.marcas.end());
             e.explica = e.explica || entregado.explica;
+            largos_.insert(MarcaMasCorta(e));
             return;
         }
         lista_.push_front(entregado);
@@ -115,10 +124,13 @@ public:
         Indexa(entregado, +1);
     }
 
-    template <typename Condicion>
-    void QuitaSi(Condicion condicion) {
+    // Drops the records a statement holds a mark of. A statement shorter
+    // than every mark holds none: the statements run while a batch is built
+    // pass without a look at each record.
+    void QuitaLosDe(const std::string& sentencia) {
+        if (largos_.empty() || sentencia.size() < *largos_.begin()) return;
         for (auto it = lista_.begin(); it != lista_.end();) {
-            if (!condicion(*it)) {
+            if (Posicion(sentencia, *it) == std::string::npos) {
                 ++it;
                 continue;
             }
@@ -174,8 +186,19 @@ private:
     }
     static std::string Clave(const Entregado& e) { return Clave(e.documento, e.asiento.numero); }
 
+    static std::size_t MarcaMasCorta(const Entregado& e) {
+        std::size_t largo = std::string::npos;
+        for (const std::string& marca : e.marcas) largo = std::min(largo, marca.size());
+        return largo;
+    }
+
     // Counts the record in (+1) or out (-1) of the indexes.
     void Indexa(const Entregado& e, int cuenta) {
+        if (cuenta > 0) {
+            largos_.insert(MarcaMasCorta(e));
+        } else {
+            largos_.erase(largos_.find(MarcaMasCorta(e)));
+        }
         const int registros = documentos_[e.documento] += cuenta;
         if (registros == 0) documentos_.erase(e.documento);
         if (registros == 0 || registros == cuenta) CuentaTipo(e.documento.substr(0, 4), cuenta);
@@ -220,14 +243,9 @@ private:
     std::map<Serie, NumerosDeSerie> asientos_;
     std::map<std::string, int> porTipo_;  // document type -> documents handed out
     std::set<std::string> avisados_;      // types whose notice was shown meanwhile
+    std::multiset<std::size_t> largos_;   // the shortest mark of each record
 };
 
-// Where the first of the record's marks stands in the statement (npos: none).
-std::size_t Posicion(const std::string& sentencia, const Entregado& e) {
-    std::size_t posicion = std::string::npos;
-    for (const std::string& marca : e.marcas) posicion = std::min(posicion, sentencia.find(marca));
-    return posicion;
-}
 
 std::string Enumera(const std::vector<std::string>& nombres) {
     std::string lista;
@@ -289,8 +307,7 @@ std::string ExplicaRechazo(const std::string& sentencia, const vb::Error& error)
 
 // A statement that ran or failed takes its records with it.
 void Sigue(const std::string& sentencia, bool /*corrio*/) {
-    Registro::DeLaConexion().QuitaSi(
-        [&](const Entregado& e) { return Posicion(sentencia, e) != std::string::npos; });
+    Registro::DeLaConexion().QuitaLosDe(sentencia);
 }
 
 }  // namespace
