@@ -17,6 +17,8 @@ namespace {
 // The console's report, keeping the median of every run by case and side.
 class Tabla : public benchmark::ConsoleReporter {
 public:
+    explicit Tabla(double limite) : limite_(limite) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
@@ -54,11 +56,11 @@ public:
             }
             const Medianas& m = it->second;
             const double razon = m.programa / m.referencia;
-            excede = excede || razon > 1.5;
+            excede = excede || razon > limite_;
             std::printf("%-56s %14.3f %14.3f %7.2f\n", caso.c_str(), m.programa, m.referencia, razon);
             if (resultados) std::fprintf(resultados, "%s\t%.3f\t%.3f\n", caso.c_str(), m.programa, m.referencia);
         }
-        if (excede) std::printf("Some ratio is above 1.5.\n");
+        if (excede) std::printf("Some ratio is above %g.\n", limite_);
         if (resultados) std::fclose(resultados);
     }
 
@@ -68,11 +70,13 @@ private:
         double referencia = -1;
     };
     std::map<std::string, Medianas> casos_;
+    double limite_;
 };
 
 }  // namespace
 
-int CorrerCasos(int argc, char** argv, const std::function<void()>& registrar, const std::function<void()>& cerrar) {
+int CorrerCasos(int argc, char** argv, const std::function<void()>& registrar, const std::function<void()>& cerrar,
+                double limite) {
     // Defaults that the command line may override.
     std::vector<char*> args{argv[0]};
     std::string defaults[] = {"--benchmark_enable_random_interleaving=true", "--benchmark_repetitions=15",
@@ -84,7 +88,7 @@ int CorrerCasos(int argc, char** argv, const std::function<void()>& registrar, c
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
 
     registrar();
-    Tabla tabla;
+    Tabla tabla(limite);
     benchmark::RunSpecifiedBenchmarks(&tabla);
     tabla.Imprimir();
     benchmark::Shutdown();

@@ -11,8 +11,9 @@
 namespace bench {
 
 // Reads Google Benchmark's options (15 repetitions unless told), runs
-// `registrar`, then the cases, prints the table and runs `cerrar`. The exit
-// status for main.
-int CorrerCasos(int argc, char** argv, const std::function<void()>& registrar, const std::function<void()>& cerrar);
+// `registrar`, then the cases, prints the table (saying when a ratio is above
+// `limite`) and runs `cerrar`. The exit status for main.
+int CorrerCasos(int argc, char** argv, const std::function<void()>& registrar, const std::function<void()>& cerrar,
+                double limite = 1.5);
 
 }  // namespace bench

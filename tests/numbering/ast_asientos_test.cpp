@@ -1,4 +1,8 @@
 // Stock-movement document numbers, the accounting register type and the entry number.
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "ast_fixture.h"
 #include "db/transaction.h"
 #include "numbering/ast.h"
@@ -218,6 +222,51 @@ TEST_F(AsignarNumeroTest, TheCheckOfANumberWithoutARangeFailsTheBatchOnlyWhenThe
         }
         Run("DELETE FROM V_MV_CTROL_CPTE");
     }
+}
+
+// A server that only says which dialect it speaks: the check is built, never run.
+class ServidorSinUso final : public adodb::Engine {
+public:
+    explicit ServidorSinUso(adodb::Dialect dialecto) : dialecto_(dialecto) {}
+    adodb::Dialect GetDialect() const override { return dialecto_; }
+    long Execute(const std::string&) override { throw vb::Error(3251, "not run"); }
+    adodb::ResultSet Query(const std::string&) override { throw vb::Error(3251, "not run"); }
+    void BeginTrans() override {}
+    void CommitTrans() override {}
+    void RollbackTrans() override {}
+    bool InTransaction() const override { return false; }
+    adodb::ResultSet OpenSchema(int, const std::vector<vb::Variant>&) override { throw vb::Error(3251, "not run"); }
+    void SetCommandTimeout(long) override {}
+
+private:
+    adodb::Dialect dialecto_;
+};
+
+// On SQL Server both reads of the check lock the key ranges they read until
+// the batch's transaction ends (under the default isolation a plain EXISTS
+// holds nothing, and two batches could both pass it); SQLite, which runs the
+// check (above), gets no hint it does not know.
+TEST_F(AsignarNumeroTest, OnSqlServerTheCheckOfANumberWithoutARangeLocksWhatItReads) {
+    struct Caso {
+        const char* nombre;
+        std::unique_ptr<adodb::Engine> motor;  // none: the schema database on SQLite
+        std::string bloqueo;
+    };
+    std::vector<Caso> casos;
+    casos.push_back({"SQLite", nullptr, ""});
+    casos.push_back({"SQL Server", std::make_unique<ServidorSinUso>(adodb::Dialect::SqlServer),
+                     " WITH (UPDLOCK, HOLDLOCK)"});
+    for (Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        if (caso.motor) db_.gCnn.Attach(std::move(caso.motor), "Provider=SQLOLEDB;Data Source=servidor");
+        const std::string chequeo = ChequeoNumeroLibre("PE", "000100000007X");
+        EXPECT_TRUE(chequeo.starts_with("IF EXISTS (SELECT * FROM V_MV_STOCK" + caso.bloqueo + " WHERE TC = ")) << chequeo;
+        EXPECT_NE(chequeo.find(") OR EXISTS (SELECT * FROM MV_ASIENTOS" + caso.bloqueo + " WHERE TC = "),
+                  std::string::npos)
+            << chequeo;
+        EXPECT_EQ(chequeo.find("UPDLOCK") == std::string::npos, caso.bloqueo.empty()) << chequeo;
+    }
+    db_.gCnn.Close();
 }
 
 // ---- Register type ---------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "documents/cls_cmn_cptes.h"
 #include "entrygrids/columnas.h"
 #include "posteo_fixture.h"
+#include "vb/format.h"
 #include "vb/text.h"
 
 namespace posting::testing {
@@ -207,12 +209,56 @@ TEST_F(InsumosTest, WithoutAnyRangeTheDischargeIsNumberedUnrecorded) {
         if (lote) ASSERT_TRUE(db_.EjecutaConsultaSQL(c.sql));
         ASSERT_EQ(operador_.Shown().size(), 1u);
         EXPECT_EQ(operador_.Shown()[0].prompt,
-                  "Error en grabación del Comprobante, no se ha encontrado el comprobante configurado");
+                  "Error en grabación del Comprobante, no se ha encontrado el comprobante configurado (comprobante PE)");
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM V_MV_STOCK WHERE TC = 'RM' AND IDCOMPROBANTE = '" + c.numero + "'"), "1");
     }
     EXPECT_EQ(LineasPE(), (std::vector<LineaPE>{{"I2", "-6", "<null>"}, {"I2", "-6", "<null>"}}));
     EXPECT_EQ(Valor("SELECT group_concat(IDCOMPROBANTE) FROM V_MV_STOCK WHERE TC = 'PE'"),
               "000100000001X,000100000002X");
+}
+
+// The notice that the discharge type has no range is shown once for the
+// documents of one batch, and again for the next batch once the first ran;
+// a posting at once is told each time.
+TEST_F(InsumosTest, WithoutAnyRangeABatchIsToldOnce) {
+    Ejecuta("DELETE FROM V_TA_CPTE WHERE CODIGO = 'PE'");
+    const std::string aviso =
+        "Error en grabación del Comprobante, no se ha encontrado el comprobante configurado (comprobante PE)";
+    struct Caso {
+        const char* nombre;
+        std::vector<bool> lotes;      // per posting: built into the batch, or run at once
+        std::vector<int> corridas;    // the batch runs after these postings (0-based)
+        std::size_t avisos;
+    };
+    const std::vector<Caso> casos = {
+        {"five documents of one batch", {true, true, true, true, true}, {4}, 1},
+        {"two batches of two, one after the other", {true, true, true, true}, {1, 3}, 2},
+        {"three postings at once", {false, false, false}, {}, 3},
+        {"a posting at once amid a batch", {true, false, true}, {2}, 2},
+    };
+    int numero = 100;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        operador_.ClearShown();
+        for (std::size_t i = 0; i < caso.avisos; ++i) operador_.AnswerMsgBox(ui::vbOK);
+        std::string lote;
+        for (std::size_t i = 0; i < caso.lotes.size(); ++i) {
+            auto g = Grilla(1);
+            Linea(*g, 1, "A2", "3");
+            Llamada c{.numero = "0001" + vb::Format(numero++, "00000000") + "X", .lote = caso.lotes[i], .sql = lote};
+            Postea(*g, c);
+            ASSERT_FALSE(c.hayError);
+            if (caso.lotes[i]) lote = c.sql;
+            if (std::find(caso.corridas.begin(), caso.corridas.end(), static_cast<int>(i)) != caso.corridas.end()) {
+                ASSERT_TRUE(db_.EjecutaConsultaSQL(lote));
+                lote.clear();
+            }
+        }
+        ASSERT_EQ(operador_.Shown().size(), caso.avisos);
+        for (const ui::RecordedBox& caja : operador_.Shown()) EXPECT_EQ(caja.prompt, aviso);
+    }
+    // Every document stored, each discharge under a number of its own.
+    EXPECT_EQ(Valor("SELECT COUNT(DISTINCT IDCOMPROBANTE) FROM V_MV_STOCK WHERE TC = 'PE'"), std::to_string(numero - 100));
 }
 
 // The "PE" number of a document refused in a batch goes back to its range;

@@ -591,7 +591,7 @@ TEST_F(ActualizaStockTest, NoStationWaitsWhileARefusalIsShown) {
         EXPECT_FALSE(c.hayError);
         ASSERT_EQ(operador.Shown().size(), 1u);
         EXPECT_EQ(operador.Shown()[0].prompt,
-                  "Error en grabación del Comprobante, no se ha encontrado el comprobante configurado");
+                  "Error en grabación del Comprobante, no se ha encontrado el comprobante configurado (comprobante PE)");
         EXPECT_EQ(operador.escrituras, std::vector<std::string>{"escribió"});
         EXPECT_EQ(operador.movimientos, std::vector<int>{1});
         EXPECT_GT(operador.esperasMientrasPostea, 0);

@@ -83,8 +83,8 @@ protected:
             while (std::fgets(linea, sizeof linea, tubo) != nullptr) {
                 std::string texto(linea);
                 if (!texto.empty() && texto.back() == '\n') texto.pop_back();
-                // The numbering's notice of a type without ranges goes with every discharge.
-                if (texto.starts_with("M ") && texto.substr(2) != numbering::kSinTalonarios) {
+                // The numbering's notice of a type without ranges goes with a batch's discharges.
+                if (texto.starts_with("M ") && !texto.substr(2).starts_with(numbering::kSinTalonarios)) {
                     avisos.push_back(texto.substr(2));
                 }
                 if (!texto.starts_with("D ")) continue;

@@ -834,7 +834,8 @@ TEST_F(AsientosInvariantesTest, DocumentsBuiltIntoOneBatchNeverShareANumberOfATy
     const Construye descarga = [&](documents::ClsCmnCptes& cmn, int i, std::string& lote) {
         auto g = Grilla(1);
         Linea(*g, 1, "A2", "3", {{kColAuxCosto, "5"}});
-        operador_.AnswerMsgBox(ui::vbOK);  // the numbering has no range to record the number in
+        // The numbering has no range to record the number in: told once for the batch.
+        if (i == 0) operador_.AnswerMsgBox(ui::vbOK);
         Llamada c{.tc = "RM", .numero = "0001" + vb::Format(70 + i, "00000000") + "X", .lote = true, .sql = lote};
         Postea(*g, c, &cmn);
         EXPECT_FALSE(c.hayError);
@@ -989,7 +990,8 @@ TEST_F(AsientosInvariantesTest, ARefusalSaysWhatTheDatabaseRefused) {
          {"00000150", "00000151"},
          "No se grabaron los comprobantes RM 0001-00000150-X y RM 0001-00000151-X: la base de datos rechazó el lote "
          "que los llevaba con el aviso \"depósito cerrado\" (el detalle quedó en el registro de errores). No se guardó "
-         "nada de ellos; vuelva a grabarlos."},
+         "nada de ellos. Grabarlos de nuevo así sería rechazado igual: corrija los comprobantes o avise a quien "
+         "administra la base de datos."},
         {"one document twice in one batch",
          {"00000160", "00000160"},
          "No se grabó el comprobante RM 0001-00000160-X: la base de datos rechazó el lote que lo llevaba por llevar "
@@ -1022,6 +1024,105 @@ TEST_F(AsientosInvariantesTest, ARefusalSaysWhatTheDatabaseRefused) {
         ASSERT_FALSE(siguiente.hayError);
         EXPECT_EQ(Valor("SELECT group_concat(DISTINCT [NUMERO ASIENTO]) FROM MV_ASIENTOS"), "1");
     }
+}
+
+// A refusal of a key, a missing value, a reference or a condition of the
+// site's own (here tables its triggers fill): a key's value is told as
+// repeating stored data, never as held twice in the batch; for the others
+// saving again would be refused the same way, and the box says what to do
+// instead.
+TEST_F(AsientosInvariantesTest, ARefusalThatWouldComeBackSaysWhatToDoInstead) {
+    const std::string archivo = (home_.Path() / "reglas.db").string();
+    EnArchivo(archivo);
+    Configura("AsientosXStock", "SI");
+    Configura("MotivoStockRemito", "REM");
+    const auto sitio = [&](const std::string& sql) {
+        sqlite3* otra = nullptr;
+        ASSERT_EQ(sqlite3_open(archivo.c_str(), &otra), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(otra, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(otra);
+    };
+    const std::string otraVez = " No se guardó nada del comprobante; vuelva a grabarlo.";
+    const std::string corregir = " No se guardó nada del comprobante. Grabarlo de nuevo así sería rechazado igual: "
+                                 "corrija el comprobante o avise a quien administra la base de datos.";
+    struct Caso {
+        const char* nombre;
+        std::string tabla;  // the site's table; its trigger inserts `valor` for each stock row
+        std::string valor;
+        std::string motivo;
+        std::string queHacer;
+    };
+    const std::vector<Caso> casos = {
+        {"a primary key holding a stored value",
+         "CREATE TABLE SITIO (CLAVE CHAR(13) PRIMARY KEY); INSERT INTO SITIO VALUES ('000100000180X')",
+         "NEW.IDCOMPROBANTE", "por repetir datos ya grabados", otraVez},
+        {"a missing value", "CREATE TABLE SITIO (CLAVE CHAR(13) NOT NULL)", "NULL", "por faltarle un dato obligatorio",
+         corregir},
+        {"a reference", "CREATE TABLE SITIO (CLAVE CHAR(4) REFERENCES V_TA_DEPOSITO (IDDEPOSITO))", "'ZZ'",
+         "por referirse a datos que no existen", corregir},
+        {"a condition", "CREATE TABLE SITIO (CLAVE NUMERIC CHECK (CLAVE > 1000))", "NEW.CANTIDAD",
+         "por un dato que no cumple una condición de la base", corregir},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        sitio(caso.tabla + "; CREATE TRIGGER TR_SITIO AFTER INSERT ON V_MV_STOCK BEGIN INSERT INTO SITIO VALUES (" +
+              caso.valor + "); END;");
+        Llamada c{.tc = "RM", .numero = "000100000180X", .lote = true};
+        Postea(*Documento(false), c);
+        ASSERT_FALSE(c.hayError);
+        EXPECT_EQ(LoteRechazado(c.sql), "No se grabó el comprobante RM 0001-00000180-X: la base de datos rechazó el "
+                                        "lote que lo llevaba " + caso.motivo +
+                                            " (el detalle quedó en el registro de errores)." + caso.queHacer);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM V_MV_STOCK"), "0");
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM MV_ASIENTOS"), "0");
+        sitio("DROP TRIGGER TR_SITIO; DROP TABLE SITIO");
+    }
+}
+
+// A refused batch names what the user knows: another station's
+// cost-of-sales entry with its sale, a discharge number with the user's
+// document that carried it.
+TEST_F(AsientosInvariantesTest, ARefusalNamesTheDocumentsTheUserKnows) {
+    {
+        SCOPED_TRACE("another station's cost-of-sales entry took the entry number");
+        Llamada c{.tc = "RM", .numero = "000100000190X", .lote = true};
+        Postea(*Documento(false), c);
+        ASSERT_FALSE(c.hayError);
+        std::string numero;
+        for (const std::string& sentencia : Sentencias(c.sql)) {
+            if (sentencia.starts_with("INSERT INTO MV_ASIENTOS")) numero = MapaInsert(sentencia).at("[Numero Asiento]");
+        }
+        ASSERT_FALSE(numero.empty());
+        numero = vb::Replace(numero, "'", "");
+        Ejecuta("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CUENTA, [DEBE-HABER], IMPORTE, MES_OPERATIVO, "
+                "PERIODO, TIPO_REG, [NUMERO ASIENTO], SECUENCIA, TC_ORIGEN, CPTE_ORIGEN) VALUES ('CMV', '0009', "
+                "'00000004', 'X', '4.1.01', 'D', 1, 3, 2024, 'ST', " + numero + ", 1, 'FC  ', '000900000033A')");
+        EXPECT_EQ(LoteRechazado(c.sql),
+                  "No se grabó el comprobante RM 0001-00000190-X: su asiento " + vb::Format(std::stoi(numero), "000000") +
+                      " (mes 03, subdiario ST) ya lo había tomado otra estación para el comprobante CMV "
+                      "0009-00000004-X (costo de ventas de FC 0009-00000033-A). No se guardó nada del comprobante; "
+                      "vuelva a grabarlo.");
+        Ejecuta("DELETE FROM MV_ASIENTOS");
+    }
+    {
+        SCOPED_TRACE("another station stored the discharge number");
+        Ejecuta("DELETE FROM V_TA_CPTE WHERE CODIGO = 'PE'");
+        Ejecuta("INSERT INTO V_MA_INSUMOS (IDARTICULO, IdArticuloInsumo, IdUnidadInsumo, Cantidad) "
+                "VALUES ('A2', 'I2', 'KG', 2)");
+        operador_.AnswerMsgBox(ui::vbOK);  // the discharge type has no range
+        Llamada c{.tc = "RM", .numero = "000100000191X", .lote = true};
+        Postea(*Documento(false), c);
+        ASSERT_FALSE(c.hayError);
+        Ejecuta("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE) VALUES ('PE', '000100000001X')");
+        EXPECT_EQ(LoteRechazado(c.sql),
+                  "No se grabó el comprobante RM 0001-00000191-X: la base de datos rechazó el lote que lo llevaba con "
+                  "el aviso \"Otra estación tomó el número 00000001 del comprobante PE (sucursal 0001, letra X) antes "
+                  "de que se grabara la descarga de insumos del comprobante RM 0001-00000191-X: no se grabó\" (el "
+                  "detalle quedó en el registro de errores). No se guardó nada del comprobante; vuelva a grabarlo.");
+    }
+    EXPECT_EQ(operador_.PendingAnswers(), 0u);
 }
 
 // Random sequences of documents, each posted at once or built into the

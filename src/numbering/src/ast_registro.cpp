@@ -45,11 +45,12 @@ enum class Resultado {
 
 // "RAISERROR('Otra estación tomó el número ... : no se grabó', 16, 1)", which fails a batch with
 // that text; RAISERROR reads "%" as a format.
-std::string RaiseTomado(const std::string& TC, double sucursal, double numero, const std::string& letra) {
+std::string RaiseTomado(const std::string& TC, double sucursal, double numero, const std::string& letra,
+                        const std::string& grabado = "este comprobante") {
     const std::string texto =
-        vb::Replace("Otra estación tomó el número " + vb::Format(numero, "00000000") + " del comprobante " +
+        vb::Replace(std::string(kTomadoPorOtra) + " " + vb::Format(numero, "00000000") + " del comprobante " +
                         vb::Trim(TC) + " (sucursal " + vb::Format(sucursal, "0000") + ", letra " + letra +
-                        ") antes de que se grabara este comprobante: no se grabó",
+                        ") antes de que se grabara " + grabado + ": no se grabó",
                     "%", "%%");
     return "RAISERROR(" + foundation::SqlText(texto) + ", 16, 1)";
 }
@@ -249,28 +250,42 @@ bool DevuelveNumeroComprobante(const std::string& TC, const std::string& IdCompr
 
 namespace {
 
-// The queries of a document's stored rows: its stock movements, its accounting entry.
-std::vector<std::string> ConsultasDelComprobante(const std::string& TC, const std::string& IdComprobante) {
+// The queries of a document's stored rows: its stock movements, its
+// accounting entry. `bloqueo` follows each table's name.
+std::vector<std::string> ConsultasDelComprobante(const std::string& TC, const std::string& IdComprobante,
+                                                 const std::string& bloqueo = {}) {
     using foundation::SqlText;
     const std::string tc = SqlText(detail::CodigoTC(TC));
-    return {"SELECT * FROM V_MV_STOCK WHERE TC = " + tc + " AND IDCOMPROBANTE = " + SqlText(IdComprobante),
-            "SELECT * FROM MV_ASIENTOS WHERE TC = " + tc + " AND SUCURSAL = " + SqlText(vb::Mid(IdComprobante, 1, 4)) +
-                " AND NUMERO = " + SqlText(vb::Mid(IdComprobante, 5, 8)) + " AND LETRA = " +
-                SqlText(vb::Mid(IdComprobante, 13, 1))};
+    return {"SELECT * FROM V_MV_STOCK" + bloqueo + " WHERE TC = " + tc + " AND IDCOMPROBANTE = " +
+                SqlText(IdComprobante),
+            "SELECT * FROM MV_ASIENTOS" + bloqueo + " WHERE TC = " + tc + " AND SUCURSAL = " +
+                SqlText(vb::Mid(IdComprobante, 1, 4)) + " AND NUMERO = " + SqlText(vb::Mid(IdComprobante, 5, 8)) +
+                " AND LETRA = " + SqlText(vb::Mid(IdComprobante, 13, 1))};
+}
+
+// On SQL Server the check keeps the key ranges it read locked until its
+// batch's transaction ends, so that another station's batch cannot store the
+// number between the check and the rows; under the default isolation a plain
+// EXISTS holds nothing. Other dialects have no such hint (SQLite writes one
+// transaction at a time).
+std::string BloqueoDelChequeo() {
+    const adodb::Connection& cn = foundation::Db().gCnn;
+    const bool servidor = cn.State() == adodb::adStateOpen && cn.GetDialect() == adodb::Dialect::SqlServer;
+    return servidor ? " WITH (UPDLOCK, HOLDLOCK)" : "";
 }
 
 }  // namespace
 
-std::string ChequeoNumeroLibre(const std::string& TC, const std::string& IdComprobante) {
+std::string ChequeoNumeroLibre(const std::string& TC, const std::string& IdComprobante, const std::string& Grabado) {
     // The script runner of Oracle knows no IF EXISTS ... RAISERROR.
     if (foundation::Db().EsOracle()) return {};
     std::string condicion;
-    for (const std::string& consulta : ConsultasDelComprobante(TC, IdComprobante)) {
+    for (const std::string& consulta : ConsultasDelComprobante(TC, IdComprobante, BloqueoDelChequeo())) {
         condicion += (condicion.empty() ? "IF EXISTS (" : " OR EXISTS (") + consulta + ")";
     }
     return condicion + " " +
            RaiseTomado(TC, vb::Val(vb::Mid(IdComprobante, 1, 4)), vb::Val(vb::Mid(IdComprobante, 5, 8)),
-                       detail::LetraVisible(vb::Mid(IdComprobante, 13, 1)));
+                       detail::LetraVisible(vb::Mid(IdComprobante, 13, 1)), Grabado);
 }
 
 bool ComprobanteGuardado(const std::string& TC, const std::string& IdComprobante) {
@@ -286,7 +301,11 @@ bool ComprobanteGuardado(const std::string& TC, const std::string& IdComprobante
     return false;
 }
 
-void AvisaSinTalonarios() { ui::MsgBox(kSinTalonarios, ui::vbOKOnly | ui::vbCritical, "ATENCION"); }
+void AvisaSinTalonarios(const std::string& TC) {
+    const std::string tipo = vb::Trim(TC);
+    ui::MsgBox(std::string(kSinTalonarios) + (tipo.empty() ? "" : " (comprobante " + tipo + ")"),
+               ui::vbOKOnly | ui::vbCritical, "ATENCION");
+}
 
 bool TieneTalonarios(const std::string& TC) {
     adodb::Recordset rs;

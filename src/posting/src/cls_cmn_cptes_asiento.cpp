@@ -167,9 +167,19 @@ std::string NombreAsiento(const AsientoAbierto& asiento) {
            ", subdiario " + asiento.tipoReg + ")";
 }
 
+std::string NombreConSuOrigen(const std::string& TC, const std::string& Suc, const std::string& Nro,
+                              const std::string& Letra, const std::string& TcOrigen, const std::string& CpteOrigen) {
+    std::string nombre = NombreComprobante(TC, Suc, Nro, Letra);
+    if (vb::UCase(vb::Trim(TC)) != "CMV" || vb::Trim(CpteOrigen).empty()) return nombre;
+    return nombre + " (costo de ventas de " +
+           NombreComprobante(TcOrigen, vb::Mid(CpteOrigen, 1, 4), vb::Mid(CpteOrigen, 5, 8), vb::Mid(CpteOrigen, 13, 1)) +
+           ")";
+}
+
 std::string OtroComprobanteDelAsiento(const AsientoAbierto& asiento) {
     if (asiento.numero == 0) return {};
-    std::string sql = "SELECT TC, SUCURSAL, NUMERO, LETRA FROM @ADMIN_MV_ASIENTOS WHERE" + CondicionAsiento(asiento);
+    std::string sql = "SELECT TC, SUCURSAL, NUMERO, LETRA, TC_ORIGEN, CPTE_ORIGEN FROM @ADMIN_MV_ASIENTOS WHERE" +
+                      CondicionAsiento(asiento);
     foundation::DB_Dll& db = foundation::Db();
     adodb::Recordset rs;
     db.AbrirRecordset(sql, rs);
@@ -179,7 +189,9 @@ std::string OtroComprobanteDelAsiento(const AsientoAbierto& asiento) {
         const std::string suc = Campo(rs, "SUCURSAL");
         const std::string nro = Campo(rs, "NUMERO");
         const std::string letra = Campo(rs, "LETRA");
-        if (ClaveDocumento(tc, suc, nro, letra) != asiento.documento) otro = NombreComprobante(tc, suc, nro, letra);
+        if (ClaveDocumento(tc, suc, nro, letra) != asiento.documento) {
+            otro = NombreConSuOrigen(tc, suc, nro, letra, Campo(rs, "TC_ORIGEN"), Campo(rs, "CPTE_ORIGEN"));
+        }
     }
     db.CierraRecordset(rs);
     return otro;
@@ -429,15 +441,8 @@ std::string ArmaAsientoStock(documents::ClsCmnCptes& cmn, AsientoAbierto& asient
     // cost-of-sales document is named with its sale, the document the user knows.
     if (!primeraLinea.empty()) {
         if (!chequeo.empty()) resultado = std::string(vb::kCrLf) + chequeo + resultado;
-        std::string comprobante = NombreComprobante(TC, Suc, Nro, Letra);
-        if (TipoMov == kCostoDeVentas) {
-            comprobante += " (costo de ventas de " +
-                           NombreComprobante(tcOrigen, vb::Mid(cpteOrigen, 1, 4), vb::Mid(cpteOrigen, 5, 8),
-                                             vb::Mid(cpteOrigen, 13, 1)) +
-                           ")";
-        }
         Entrega({.documento = asiento.documento,
-                 .comprobante = comprobante,
+                 .comprobante = NombreConSuOrigen(TC, Suc, Nro, Letra, tcOrigen, cpteOrigen),
                  .asiento = asiento,
                  .marcas = {primeraLinea},
                  .explica = modo.explicaRechazo});

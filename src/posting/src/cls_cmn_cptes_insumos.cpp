@@ -172,7 +172,9 @@ void DescargaFila(Posteo& p, Descarga& d) {
             // refusal; any other failure the numbering told the user.
             std::string agotados;
             std::string chequeo;
-            d.idComprobante = NumeroComprobanteSinEntregar(kTipoPE, d.sucursal, d.letra, &agotados, &chequeo);
+            d.idComprobante = NumeroComprobanteSinEntregar(kTipoPE, d.sucursal, d.letra, &agotados, &chequeo,
+                                                           "la descarga de insumos del comprobante " +
+                                                               NombreComprobante(p));
             if (!vb::Trim(d.idComprobante).empty()) p.numerosPE.push_back(d.idComprobante);
             // A batch runs later: the number without a range must still be
             // free then. A posting at once took it holding the file.

@@ -455,11 +455,13 @@ void EntregaDocumento(const Posteo& p, const std::string& parte) {
 }
 
 // The numbering's notice kept for after the posting's unit: the discharge
-// type has no range to record its number in.
+// type has no range to record its number in. Told once for a batch, not for
+// each of its documents; each posting run at once is told.
 void AvisaSinTalonariosPE(const Posteo& p) {
-    if (!p.sinTalonariosPE) return;
+    constexpr const char* kTipoPE = "PE";
+    if (!p.sinTalonariosPE || (p.GeneraSentenciaSQL && !AvisoDelLote(kTipoPE))) return;
     try {
-        numbering::AvisaSinTalonarios();
+        numbering::AvisaSinTalonarios(kTipoPE);
     } catch (const vb::Error&) {
         // No box could be shown; the document is not concerned.
     }
@@ -499,6 +501,30 @@ bool RechazoBase::Repeticion() const {
     constexpr long kUnica = 2067, kClave = 1555, kIndiceServidor = 2601, kClaveServidor = 2627;
     return numero == adodb::kErrIntegrityViolation &&
            (nativo == kUnica || nativo == kClave || nativo == kIndiceServidor || nativo == kClaveServidor);
+}
+
+bool RechazoBase::RepeticionDeAsiento() const {
+    // SQL Server names the index; SQLite names its columns.
+    const std::string texto = vb::UCase(descripcion);
+    return Repeticion() &&
+           (texto.find("UX_MV_ASIENTOS_LINEA") != std::string::npos ||
+            texto.find("MV_ASIENTOS.PERIODO, MV_ASIENTOS.MES_OPERATIVO, MV_ASIENTOS.TIPO_REG, MV_ASIENTOS.NUMERO "
+                       "ASIENTO, MV_ASIENTOS.SECUENCIA") != std::string::npos);
+}
+
+bool RechazoBase::FallaIgual() const {
+    if (numero == adodb::kErrRaised) return !vb::Trim(descripcion).starts_with(numbering::kTomadoPorOtra);
+    return numero == adodb::kErrIntegrityViolation && !Repeticion();
+}
+
+std::string QueHacerTrasElRechazo(const RechazoBase& rechazo, bool varios) {
+    if (!rechazo.FallaIgual()) {
+        return varios ? " No se guardó nada de ellos; vuelva a grabarlos." : " No se guardó nada del comprobante; vuelva a grabarlo.";
+    }
+    return varios ? " No se guardó nada de ellos. Grabarlos de nuevo así sería rechazado igual: corrija los "
+                    "comprobantes o avise a quien administra la base de datos."
+                  : " No se guardó nada del comprobante. Grabarlo de nuevo así sería rechazado igual: corrija el "
+                    "comprobante o avise a quien administra la base de datos.";
 }
 
 std::string RechazoBase::Motivo(bool enElLote) const {
@@ -686,7 +712,10 @@ void ClsCmnCptes::ActualizaStock(ui::FlexGrid& MSFlexGrid2, std::string TC, std:
         .Cuenta = Cuenta,
         .asiento = {.numero = NroAsientoStock_, .documento = CpteAsientoStock_, .secuencia = SecuenciaAsientoStock_},
     };
-    const std::string loteInicial = p.SQLTemp;
+    // The posting only appends to the batch: where its part begins is enough
+    // to give the batch back (a copy of it would cost the whole batch for
+    // each document).
+    const std::size_t inicioDelDocumento = p.SQLTemp.size();
     std::optional<adodb::DbSavepoint> unidad;
 
     try {
@@ -762,7 +791,7 @@ void ClsCmnCptes::ActualizaStock(ui::FlexGrid& MSFlexGrid2, std::string TC, std:
         // A commit passed over (answer 5) wrote nothing: the unit rolls back,
         // and the posting is a failure like any other.
         if (!confirmada) throw PosteoAbandonado{};
-        if (p.GeneraSentenciaSQL) EntregaDocumento(p, p.SQLTemp.substr(loteInicial.size()));
+        if (p.GeneraSentenciaSQL) EntregaDocumento(p, p.SQLTemp.substr(inicioDelDocumento));
         // A later document counts on from the entry this one was booked under.
         NroAsientoStock_ = p.asiento.numero;
         CpteAsientoStock_ = p.asiento.documento;
@@ -778,7 +807,7 @@ void ClsCmnCptes::ActualizaStock(ui::FlexGrid& MSFlexGrid2, std::string TC, std:
         if (p.asientoAbierto) Retira(p.asiento.documento, p.asiento.numero);
         RetiraDescargas(p);
         helpers::gCartel().CierraCartel();
-        p.SQLTemp = loteInicial;
+        p.SQLTemp.resize(inicioDelDocumento);
         hayError = true;
         AvisaSinTalonariosPE(p);
         AvisaRechazo(p);

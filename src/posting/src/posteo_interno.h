@@ -235,6 +235,10 @@ std::string ArmaAsientoStock(documents::ClsCmnCptes& cmn, AsientoAbierto& asient
 // The key of a document: type fitted to 4, branch, number, letter, in capitals.
 std::string ClaveDocumento(const std::string& TC, const std::string& Suc, const std::string& Nro,
                            const std::string& Letra);
+// A document as the user reads it; a cost-of-sales document (CMV) with the
+// sale it books: "CMV 0001-00000007-X (costo de ventas de FC 0001-00000100-X)".
+std::string NombreConSuOrigen(const std::string& TC, const std::string& Suc, const std::string& Nro,
+                              const std::string& Letra, const std::string& TcOrigen, const std::string& CpteOrigen);
 // The entry as the user reads it: "asiento 000012 (mes 03, subdiario ST)".
 std::string NombreAsiento(const AsientoAbierto& asiento);
 // The document another station stored under the entry's number, as the user
@@ -255,6 +259,13 @@ struct RechazoBase {
 
     // A unique index or key refused a repeated value.
     bool Repeticion() const;
+    // The entry index (UX_MV_ASIENTOS_LINEA) refused a repeated entry line.
+    bool RepeticionDeAsiento() const;
+    // Saving the same documents again would be refused the same way: a
+    // trigger's text, a missing value, a reference, a condition or another
+    // rule of the database (not a repeated value, nor the batch's own check
+    // of a number another station took).
+    bool FallaIgual() const;
     // What was refused, in the user's words: " por repetir datos ya grabados",
     // " por llevar dos veces, en el mismo lote, ..." (`enElLote`: nothing stored
     // held the value), " con el aviso "<text>"" of a trigger or of the batch's
@@ -265,6 +276,10 @@ struct RechazoBase {
 // "la base de datos rechazó <que>", what it refused (RechazoBase::Motivo), and
 // " (el detalle quedó en el registro de errores)."
 std::string TextoRechazoDeLaBase(const std::string& que, const RechazoBase& rechazo, bool enElLote);
+// What the user does about a refused batch: save its documents again, or,
+// when that would be refused the same way, correct them or tell whoever
+// keeps the database. `varios`: the batch held several of the user's documents.
+std::string QueHacerTrasElRechazo(const RechazoBase& rechazo, bool varios);
 
 // ---- What was handed out for statements not run yet ----------------------------
 //
@@ -298,6 +313,10 @@ void Retira(const std::string& documento, std::int32_t numero);
 std::int32_t NumeroSinEntregar(const AsientoAbierto& asiento, std::int32_t desde);
 // Whether something was handed out for the document.
 bool DocumentoEntregado(const std::string& documento);
+// Whether a notice about the document type TC is to be shown: once while
+// documents of the type are handed out (a batch being built), then again
+// once none is (always, for postings run at once).
+bool AvisoDelLote(const std::string& TC);
 // A new number of a document type (AsignarNumeroComprobante: branch, number
 // and letter, 13 characters) that no document handed out on the connection
 // holds: a type without ranges is numbered after the stored documents,
@@ -306,8 +325,10 @@ bool DocumentoEntregado(const std::string& documento);
 // `chequeo` receives, for a number of a type without ranges, the statement a
 // caller's batch runs before the document's own, so that it fails when
 // another station stored the number first; "" for a number of a range, which
-// its compare-and-set already holds.
+// its compare-and-set already holds. `grabado` names in the check's text what the number
+// was for ("la descarga de insumos del comprobante RM ..."; default "este comprobante").
 std::string NumeroComprobanteSinEntregar(const std::string& TC, std::string& Sucursal, std::string& Letra,
-                                         std::string* agotados = nullptr, std::string* chequeo = nullptr);
+                                         std::string* agotados = nullptr, std::string* chequeo = nullptr,
+                                         const std::string& grabado = "este comprobante");
 
 }  // namespace posting::detail

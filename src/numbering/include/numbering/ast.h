@@ -75,9 +75,17 @@ bool DevuelveNumeroComprobante(const std::string& TC, const std::string& IdCompr
 // tomó el número ... : no se grabó" (adodb::kErrRaised), when a stock movement or an accounting
 // entry of the document IdComprobante (13 characters) of type TC is stored by the time it runs.
 // A number of a type without any range is recorded nowhere: the batch that uses it runs this
-// check first, so that two stored documents never share it. Empty on Oracle, whose script
-// runner has no such test.
-std::string ChequeoNumeroLibre(const std::string& TC, const std::string& IdComprobante);
+// check first, so that two stored documents never share it. On SQL Server its reads take
+// key-range locks (UPDLOCK, HOLDLOCK) kept until the batch's transaction ends, so that no
+// other station stores the number between the check and the batch's rows. Empty on Oracle,
+// whose script runner has no such test.
+// Grabado names what the number was for ("la descarga de insumos del comprobante RM ...") in
+// that text: "antes de que se grabara <Grabado>".
+std::string ChequeoNumeroLibre(const std::string& TC, const std::string& IdComprobante,
+                               const std::string& Grabado = "este comprobante");
+// How the text of a batch failed by another station's taking its number begins (the
+// collision check and the compare-and-set of a range's counter).
+inline constexpr const char* kTomadoPorOtra = "Otra estación tomó el número";
 
 // Whether a stock movement or an accounting entry of the document IdComprobante (13 characters)
 // of type TC is stored. Errors propagate to the caller.
@@ -92,8 +100,9 @@ bool TieneTalonarios(const std::string& TC);
 inline constexpr const char* kSinTalonarios =
     "Error en grabación del Comprobante, no se ha encontrado el comprobante configurado";
 // Shows kSinTalonarios in the box RegistraNumeroComprobante shows it in, for a caller that
-// checked TieneTalonarios itself and tells it when it chooses.
-void AvisaSinTalonarios();
+// checked TieneTalonarios itself and tells it when it chooses; naming the type TC when given
+// ("... configurado (comprobante PE)").
+void AvisaSinTalonarios(const std::string& TC = {});
 
 // The type whose numbering TC shares (EQU_<TC> configuration key), TC itself for a few types,
 // or "" when none.
