@@ -482,6 +482,20 @@ TEST_F(GridExtremosTest, NoAuthorizedOrderStaysShownAtAnEnd) {
     EXPECT_EQ(grid_.TotalRegistros(), 0);
 }
 
+// The window's own authorizations go through the grid's connection, which
+// SQLite does not count among the changes of other connections: they are
+// changes of the list all the same.
+TEST_F(GridExtremosTest, OrdersAuthorizedThroughTheGridsOwnConnectionAreAChange) {
+    Llenar(30);
+    Cargar();
+    db_.gCnn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID <= 10");
+    TomarSentencias();
+    Pulsar("cmdPrimero");
+    EXPECT_EQ(Conteos(), 1u);
+    EXPECT_EQ(Mostradas(), Del(11, 20));
+    EtiquetaDeLaLista(false);
+}
+
 // A page picked after other stations authorized half the orders is read
 // from the list as it is now: one past its end shows its last page, counted.
 TEST_F(GridExtremosTest, APagePickedAfterOrdersWereAuthorizedIsOfTheListNow) {

@@ -239,9 +239,13 @@ bool TsDbGrid::CargarGridInterno(std::optional<std::int64_t> pedida) {
     if (pagina && pagina->Filas.empty() && totalRegistros_ > 0) {
         // Fewer rows than counted.
         const bool adelante = numero > paginaMostrada_;
+        const Cambio cambio = sigue ? CambioDesdeLaCuenta() : Cambio::Hubo;
         if (sigue) AvisarNadaMas(adelante);
-        if (sigue && CambioDesdeLaCuenta() != Cambio::Hubo) return QuedarseEnLaPagina(adelante, false);
-        vb::RunStep([this] { Recontar(); }, ReportarError);
+        if (cambio != Cambio::Hubo) return QuedarseEnLaPagina(adelante, cambio == Cambio::Desconocido);
+        if (!vb::RunStep([this] { Recontar(); }, ReportarError) && sigue) {
+            Progreso(0);
+            return false;
+        }
         if (totalRegistros_ > 0) {  // the list's end as it is now
             numero = sigue && !adelante ? 1 : ultimaPagina_;
             q_.Vista = {};
@@ -249,7 +253,7 @@ bool TsDbGrid::CargarGridInterno(std::optional<std::int64_t> pedida) {
             pagina = LeerPaginaDeLista(numero, consulta);
             if (sigue && pagina && MuestraLaPagina(*pagina)) {
                 vb::IgnoreErrors([&] { q_.RecordarPagina(numero, *pagina); });
-                return QuedarseEnLaPagina(adelante, true);
+                return QuedarseEnLaPagina(adelante, false);
             }
         }
     }
@@ -291,8 +295,8 @@ bool TsDbGrid::CargarGridInterno(std::optional<std::int64_t> pedida) {
         cargaCancelada_ = false;
         paginaMostrada_ = paginaActual_;
         MostrarPaginaCargada();
-        mostrado_ = {q_.FiltroBusqueda, q_.PageSize,  totalRegistros_,     ultimaPagina_,
-                     paginas_->Count(),  marcaContada_, numerosAproximados_};
+        mostrado_ = {q_.FiltroBusqueda, q_.PageSize, totalRegistros_, ultimaPagina_, paginas_->Count(),
+                     marcaContada_, numerosAproximados_};
         emit CargarPagina(paginaActual_);
     });
     Progreso(0);
@@ -344,15 +348,10 @@ void TsDbGrid::AvisarNadaMas(bool adelante) {
 }
 
 // A turn that found nothing more that way, where the page shown is the
-// list's end as it stands: the page stays, numbered in the list. Unless it
-// was just counted (`contada`), the list is counted again where the database
-// may have changed since the count.
-bool TsDbGrid::QuedarseEnLaPagina(bool adelante, bool contada) {
-    if (!contada && CambioDesdeLaCuenta() == Cambio::Ninguno) {
-        Progreso(0);
-        return false;
-    }
-    if (contada || vb::RunStep([this] { Recontar(); }, ReportarError)) {
+// list's end as it stands: the page stays, numbered in the list, counted
+// again first where told (`recontar`: the database may have changed).
+bool TsDbGrid::QuedarseEnLaPagina(bool adelante, bool recontar) {
+    if (!recontar || vb::RunStep([this] { Recontar(); }, ReportarError)) {
         numerosAproximados_ = false;
         mostrado_.marca = marcaContada_;
         mostrado_.aproximados = false;

@@ -348,8 +348,11 @@ TEST(AbrirSqlite, AStationThatMayNotWriteReadsThroughAnotherStationsLog) {
         Connection cn;
         cn.RequireTables({"V_MV_CPTE"});
         cn.Open(Url(path));
+        // The connection it keeps tells whether the file changed.
+        const std::optional<adodb::ChangeMark> marca = cn.CurrentChangeMark();
         return Scalar(cn, "SELECT LEN(NOMBRE) FROM V_MV_CPTE WHERE CHARINDEX('ñ', NOMBRE) = 3") == vb::Variant(4) &&
-               Scalar(cn, "SELECT NOMBRE FROM V_MV_CPTE") == vb::Variant("Peña");
+               Scalar(cn, "SELECT NOMBRE FROM V_MV_CPTE") == vb::Variant("Peña") && marca.has_value() &&
+               cn.CurrentChangeMark() == marca;
     }));
     sqlite3_close(otra);
     EXPECT_TRUE(leyo);

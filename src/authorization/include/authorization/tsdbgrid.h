@@ -227,7 +227,7 @@ private:
     bool ContarSiCambio(std::int64_t& numero);
     std::optional<PaginaLeida> LeerPaginaDeLista(std::int64_t numero, ConsultaDePagina& consulta);
     void AvisarNadaMas(bool adelante);
-    bool QuedarseEnLaPagina(bool adelante, bool contada);
+    bool QuedarseEnLaPagina(bool adelante, bool recontar);
     bool MuestraLaPagina(const PaginaLeida& pagina) const;
     void NumeroEnElSentido(std::int64_t numero);
     void UbicarPagina(std::int64_t numero, const ConsultaDePagina& consulta, const PaginaLeida& pagina);
