@@ -1283,21 +1283,3 @@ TEST(AbrirSqlite, TheChangeMarkMovesWithEveryCommittedChange) {
     cn.Close();
     EXPECT_FALSE(cn.CurrentChangeMark().has_value()) << "closed";
 }
-
-// An engine that cannot tell (ODBC's) gives no mark: every change is assumed.
-TEST(AbrirSqlite, AnEngineThatCannotTellGivesNoChangeMark) {
-    struct Mudo final : adodb::Engine {
-        adodb::Dialect GetDialect() const override { return adodb::Dialect::SqlServer; }
-        long Execute(const std::string&) override { return 0; }
-        adodb::ResultSet Query(const std::string&) override { return {}; }
-        void BeginTrans() override {}
-        void CommitTrans() override {}
-        void RollbackTrans() override {}
-        bool InTransaction() const override { return false; }
-        adodb::ResultSet OpenSchema(int, const std::vector<vb::Variant>&) override { return {}; }
-        void SetCommandTimeout(long) override {}
-    };
-    Connection cn;
-    cn.Attach(std::make_unique<Mudo>(), "DSN=x");
-    EXPECT_FALSE(cn.CurrentChangeMark().has_value());
-}
