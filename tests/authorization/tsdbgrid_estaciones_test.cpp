@@ -429,7 +429,9 @@ TEST_F(GridExtremosTest, FirstAndLastShowOrdersAddedBeyondTheEnds) {
     EXPECT_EQ(grid_.PaginaActual(), 1);
     EXPECT_EQ(TextoEtiqueta(), "        Página        ≈1 de 5");
     EXPECT_EQ(Numeros(), Del(6, 15));
+    TomarSentencias();
     Pulsar("cmdAnterior");
+    EXPECT_EQ(Conteos(), 0u) << "nothing changed since the count";
     EXPECT_EQ(Mostradas(), Del(101, 105));
     EtiquetaDeLaLista(false);
 

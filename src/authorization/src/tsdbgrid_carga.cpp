@@ -407,7 +407,7 @@ void TsDbGrid::UbicarPagina(std::int64_t numero, const ConsultaDePagina& consult
         NumeroEnElSentido(numero);
         return;
     }
-    Recontar();
+    if (!(alExtremo && cambio == Cambio::Ninguno)) Recontar();  // else the count holds, and the end tells where
     filasAntes_ = ContarFilasAntes(consulta, pagina, antes);
     paginaActual_ = GridQuery::NumeroDePagina(filasAntes_, filas, totalRegistros_, q_.PageSize);
     NumeroEnElSentido(numero);
