@@ -26,9 +26,10 @@
 // the count, when a turn reaches an end, and before a page is picked (first,
 // last, the selector), the ends too when already shown. A turn that finds
 // nothing more keeps the page shown when nothing changed, else shows the
-// list's end as it is now. Page numbers never go back against the turn;
-// those of pages reached after a change, until the next count, are shown as
-// approximate ("Página ≈7 de 311").
+// list's end as it is now. Page numbers never go back against the turn
+// (unless the list lost the pages up to them); those of pages reached after
+// a change, until the next count, are shown as approximate ("Página ≈7 de
+// 311").
 //
 // User-interface thread only. Loads pump events; while one runs, the
 // navigation, sort and reload commands are ignored, so no load is ever
