@@ -4,6 +4,9 @@
 // included) is shown once, in order; no page shown is empty; and where the
 // walk ends, the label's page and count are those of the list.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QToolTip>
@@ -115,17 +118,19 @@ protected:
         return numeros;
     }
 
-    // Presses `boton` until a press shows no page; `entreVueltas` runs
-    // before each press. The keys of every page shown from the one shown at
-    // the start, in the list's order.
+    // Presses `boton` until a press finds nothing more that way (its button
+    // says so; the list's end may be shown again as it is now) or shows no
+    // page; `entreVueltas` runs before each press. The keys of every page
+    // shown from the one shown at the start, in the list's order.
     std::vector<long> Caminar(const char* boton, const std::function<void()>& entreVueltas) {
         const bool adelante = std::string(boton) == "cmdSiguiente";
         std::vector<long> vistas = Mostradas();
         for (int vuelta = 0; vuelta < 300; ++vuelta) {
             entreVueltas();
             const std::size_t antes = paginas_.size();
+            QToolTip::showText(QPoint(0, 0), "-");
             Clic(boton);
-            if (paginas_.size() == antes) return vistas;
+            if (QToolTip::text().startsWith("No hay más registros") || paginas_.size() == antes) return vistas;
             const std::vector<long>& pagina = paginas_.back();
             EXPECT_FALSE(pagina.empty()) << "an empty page, turn " << vuelta;
             vistas.insert(adelante ? vistas.end() : vistas.begin(), pagina.begin(), pagina.end());
@@ -273,6 +278,342 @@ TEST_F(GridEstacionesTest, OrdersAuthorizedBehindTheWalkLeaveNoEmptyPage) {
     EXPECT_EQ(Mostradas(), Del(31, 40));
     EtiquetaDeLaLista(true);
     EXPECT_EQ(QToolTip::text().toStdString(), "No hay más registros después de esta página.");
+}
+
+// ---- The list's ends, counted again only when the file changed ------------------------------
+
+// The presses that reach or stay at an end of the list, each from where it
+// starts (`antes`), and the end they show (`alFinal`).
+class GridExtremosTest;
+struct PulsacionAlExtremo {
+    const char* nombre;
+    std::function<void(GridExtremosTest&)> antes;
+    std::function<void(GridExtremosTest&)> pulsar;
+    bool alFinal;
+};
+
+class GridExtremosTest : public GridEstacionesTest {
+public:
+    void Pulsar(const char* boton) { Clic(boton); }
+    void Elegir(int entrada) { emit Control<QComboBox>("cboPagSelect")->activated(entrada); }
+    void ElegirUltima() { Elegir(Control<QComboBox>("cboPagSelect")->count() - 1); }
+    // The grid's key, twice: a second Up on row 1 turns the page.
+    void Tecla(int codigo, int fila) {
+        grid_.MsFlexGrid().SetRow(fila);
+        for (int i = 0; i < 2; ++i) {
+            int shift = 0;
+            emit grid_.MsFlexGrid().KeyDown(codigo, shift);
+        }
+    }
+    void IrA(std::int64_t pagina) {
+        Pulsar("cmdPrimero");
+        while (grid_.PaginaActual() < pagina) Pulsar("cmdSiguiente");
+    }
+    std::size_t Conteos() {
+        const std::vector<std::string> sentencias = TomarSentencias();
+        return static_cast<std::size_t>(std::count_if(sentencias.begin(), sentencias.end(), [](const std::string& s) {
+            return s.rfind("SELECT COUNT(*)", 0) == 0;
+        }));
+    }
+    // A search in every column that finds every order.
+    void BuscarEnTodas() {
+        auto* campos = Control<QComboBox>("CboFiltroCampo");
+        campos->setCurrentIndex(campos->findText("Todos"));
+        Control<QLineEdit>("txtBuscar")->setText("Cliente");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(Control<QLineEdit>("txtBuscar"), &enter);
+        ASSERT_FALSE(grid_.FiltroBusqueda().empty());
+    }
+
+    // A page of the list as it is now, nothing another station changed
+    // among it: each row shown is in the list, in its order, and numbered by
+    // its place unless the label says the numbers are approximate.
+    void PaginaDeLaLista() {
+        const std::vector<long> lista = Lista();
+        const std::vector<long> mostradas = Mostradas();
+        ASSERT_FALSE(mostradas.empty());
+        const auto desde = std::find(lista.begin(), lista.end(), mostradas.front());
+        ASSERT_NE(desde, lista.end()) << "an order no longer listed is shown";
+        const auto lugar = static_cast<long>(desde - lista.begin());
+        EXPECT_EQ(std::vector<long>(desde, desde + std::min<long>(mostradas.size(), lista.end() - desde)), mostradas);
+        if (TextoEtiqueta().find("≈") == std::string::npos) {
+            EXPECT_EQ(Numeros(), Del(lugar + 1, lugar + static_cast<long>(mostradas.size())));
+        }
+    }
+
+    static std::vector<PulsacionAlExtremo> Pulsaciones() {
+        return {
+            {"previous onto page 1", [](GridExtremosTest& t) { t.IrA(2); }, [](GridExtremosTest& t) { t.Pulsar("cmdAnterior"); }, false},
+            {"previous on page 1", [](GridExtremosTest&) {}, [](GridExtremosTest& t) { t.Pulsar("cmdAnterior"); }, false},
+            {"up twice on row 1 of page 1", [](GridExtremosTest&) {}, [](GridExtremosTest& t) { t.Tecla(ui::vk::Up, 1); }, false},
+            {"first on page 1", [](GridExtremosTest&) {}, [](GridExtremosTest& t) { t.Pulsar("cmdPrimero"); }, false},
+            {"first from page 3", [](GridExtremosTest& t) { t.IrA(3); }, [](GridExtremosTest& t) { t.Pulsar("cmdPrimero"); }, false},
+            {"page 1 in the selector, on page 1", [](GridExtremosTest&) {}, [](GridExtremosTest& t) { t.Elegir(0); }, false},
+            {"next onto the last page", [](GridExtremosTest& t) { t.IrA(4); }, [](GridExtremosTest& t) { t.Pulsar("cmdSiguiente"); }, true},
+            {"next on the last page", [](GridExtremosTest& t) { t.Pulsar("cmdUltimo"); }, [](GridExtremosTest& t) { t.Pulsar("cmdSiguiente"); }, true},
+            {"page down on the last page", [](GridExtremosTest& t) { t.Pulsar("cmdUltimo"); }, [](GridExtremosTest& t) { t.Tecla(ui::vk::PageDown, 1); }, true},
+            {"last on the last page", [](GridExtremosTest& t) { t.Pulsar("cmdUltimo"); }, [](GridExtremosTest& t) { t.Pulsar("cmdUltimo"); }, true},
+            {"last from page 1", [](GridExtremosTest&) {}, [](GridExtremosTest& t) { t.Pulsar("cmdUltimo"); }, true},
+            {"the selector's last entry, on the last page", [](GridExtremosTest& t) { t.Pulsar("cmdUltimo"); }, [](GridExtremosTest& t) { t.ElegirUltima(); }, true},
+        };
+    }
+};
+
+// On a file nobody changed, no press at an end counts the list, with a
+// search in every column too; after another station's change each counts it
+// once, and shows the end as it is now, numbered in it.
+TEST_F(GridExtremosTest, AnEndPressCountsOnlyWhenTheFileChanged) {
+    for (const bool conBusqueda : {false, true}) {
+        for (const PulsacionAlExtremo& p : Pulsaciones()) {
+            for (const bool cambiado : {false, true}) {
+                SCOPED_TRACE(std::string(p.nombre) + (conBusqueda ? ", searching every column" : "") +
+                             (cambiado ? ", after a change" : ", nothing changed"));
+                Escribir("DELETE FROM V_MV_CPTE");
+                Llenar(45);
+                Cargar(kColCliente);
+                if (conBusqueda) BuscarEnTodas();
+                p.antes(*this);
+                const std::vector<long> antes = Mostradas();
+                if (cambiado) {
+                    // An order added at the far end from the one reached, one before the page shown authorized.
+                    Insertar(100, p.alFinal ? "Cliente 000" : "Cliente 999", 1.0, "2024-01-01 00:00:00");
+                    Autorizar(p.alFinal ? 1 : 45);
+                }
+                TomarSentencias();
+                p.pulsar(*this);
+                EXPECT_EQ(Conteos(), cambiado ? 1u : 0u);
+                EtiquetaDeLaLista(p.alFinal);
+                PaginaDeLaLista();
+                if (!cambiado && std::string(p.nombre).find(" on ") != std::string::npos) {
+                    EXPECT_EQ(Mostradas(), antes);
+                }
+            }
+        }
+    }
+}
+
+// Another station adds orders before the start of page 1, or after the end
+// of the last page: first, the selector's "1", last and its last entry show
+// them, counted; previous and next never number a page against the turn.
+TEST_F(GridExtremosTest, FirstAndLastShowOrdersAddedBeyondTheEnds) {
+    const struct {
+        const char* nombre;
+        bool alFinal;
+        std::function<void(GridExtremosTest&)> pulsar;
+    } casos[] = {
+        {"first", false, [](GridExtremosTest& t) { t.Pulsar("cmdPrimero"); }},
+        {"page 1 in the selector", false, [](GridExtremosTest& t) { t.Elegir(0); }},
+        {"last", true, [](GridExtremosTest& t) { t.Pulsar("cmdUltimo"); }},
+        {"the selector's last entry", true, [](GridExtremosTest& t) { t.ElegirUltima(); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Escribir("DELETE FROM V_MV_CPTE");
+        Llenar(30);
+        Cargar(kColCliente);
+        if (caso.alFinal) Pulsar("cmdUltimo");
+        for (long k = 101; k <= 115; ++k) Insertar(k, (caso.alFinal ? "Zz " : "Aa ") + std::to_string(k), 1.0, "2024-01-01 00:00:00");
+        caso.pulsar(*this);
+        EXPECT_EQ(Mostradas(), caso.alFinal ? Del(111, 115) : Del(101, 110));
+        EtiquetaDeLaLista(caso.alFinal);
+        PaginaDeLaLista();
+    }
+
+    // Previous on page 1 shows the orders added before it, as page 1 still.
+    Escribir("DELETE FROM V_MV_CPTE");
+    Llenar(30);
+    Cargar(kColCliente);
+    for (long k = 101; k <= 115; ++k) Insertar(k, "Aa " + std::to_string(k), 1.0, "2024-01-01 00:00:00");
+    Pulsar("cmdAnterior");
+    EXPECT_EQ(Mostradas(), Del(106, 115));
+    EXPECT_EQ(grid_.PaginaActual(), 1);
+    EXPECT_EQ(TextoEtiqueta(), "        Página        ≈1 de 5");
+    EXPECT_EQ(Numeros(), Del(6, 15));
+    TomarSentencias();
+    Pulsar("cmdAnterior");
+    EXPECT_EQ(Conteos(), 0u) << "nothing changed since the count";
+    EXPECT_EQ(Mostradas(), Del(101, 105));
+    EtiquetaDeLaLista(false);
+
+    // Next on the last page shows the orders added after it, numbered after it.
+    Escribir("DELETE FROM V_MV_CPTE");
+    Llenar(25);
+    Cargar(kColCliente);
+    Pulsar("cmdUltimo");
+    for (long k = 101; k <= 125; ++k) Insertar(k, "Zz " + std::to_string(k), 1.0, "2024-01-01 00:00:00");
+    Pulsar("cmdSiguiente");
+    EXPECT_EQ(Mostradas(), Del(101, 110));
+    EXPECT_EQ(grid_.PaginaActual(), 4);
+    EXPECT_EQ(grid_.UltimaPagina(), 5);
+    EXPECT_EQ(Numeros(), Del(26, 35));
+}
+
+// On page 1 (or the last page), another station authorizes the orders shown:
+// first, previous (last, next) show the list's end as it is now.
+TEST_F(GridExtremosTest, NoAuthorizedOrderStaysShownAtAnEnd) {
+    const struct {
+        const char* nombre;
+        bool alFinal;
+        const char* boton;
+    } casos[] = {
+        {"first", false, "cmdPrimero"}, {"previous", false, "cmdAnterior"},
+        {"last", true, "cmdUltimo"}, {"next", true, "cmdSiguiente"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Escribir("DELETE FROM V_MV_CPTE");
+        Llenar(30);
+        Cargar();
+        if (caso.alFinal) Pulsar("cmdUltimo");
+        for (long k : Mostradas()) Autorizar(k);
+        Pulsar(caso.boton);
+        EXPECT_EQ(Mostradas(), Del(11, 20));
+        EtiquetaDeLaLista(caso.alFinal);
+        PaginaDeLaLista();
+        Pulsar(caso.alFinal ? "cmdAnterior" : "cmdSiguiente");
+        EXPECT_EQ(Mostradas(), caso.alFinal ? Del(1, 10) : Del(21, 30));
+        EXPECT_EQ(TextoEtiqueta(), Etiqueta(caso.alFinal ? 1 : 2, 2));
+    }
+    // Every order authorized: the list shows none.
+    Escribir("DELETE FROM V_MV_CPTE");
+    Llenar(10);
+    Cargar();
+    for (long k = 1; k <= 10; ++k) Autorizar(k);
+    Pulsar("cmdAnterior");
+    EXPECT_TRUE(Mostradas().empty());
+    EXPECT_EQ(grid_.TotalRegistros(), 0);
+}
+
+// The window's own authorizations go through the grid's connection, which
+// SQLite does not count among the changes of other connections: they are
+// changes of the list all the same.
+TEST_F(GridExtremosTest, OrdersAuthorizedThroughTheGridsOwnConnectionAreAChange) {
+    Llenar(30);
+    Cargar();
+    db_.gCnn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID <= 10");
+    TomarSentencias();
+    Pulsar("cmdPrimero");
+    EXPECT_EQ(Conteos(), 1u);
+    EXPECT_EQ(Mostradas(), Del(11, 20));
+    EtiquetaDeLaLista(false);
+}
+
+// A page picked after other stations authorized half the orders is read
+// from the list as it is now: one past its end shows its last page, counted.
+TEST_F(GridExtremosTest, APagePickedAfterOrdersWereAuthorizedIsOfTheListNow) {
+    const struct {
+        long ordenes;
+        long desde, hasta;  // authorized
+        int entrada;        // picked in the selector
+        std::vector<long> vistas;
+    } casos[] = {
+        {30, 16, 30, 2, Del(11, 15)},  // the selector's last entry, past the end now
+        {30, 1, 15, 2, Del(26, 30)},
+        {50, 26, 50, 3, Del(21, 25)},  // an entry in the middle, past the end now
+        {50, 1, 10, 2, Del(31, 40)},   // within the list: page 3 as it is now
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::to_string(caso.ordenes) + " orders, " + std::to_string(caso.desde) + "-" +
+                     std::to_string(caso.hasta) + " authorized, entry " + std::to_string(caso.entrada));
+        Escribir("DELETE FROM V_MV_CPTE");
+        Llenar(caso.ordenes);
+        Cargar();
+        for (long k = caso.desde; k <= caso.hasta; ++k) Autorizar(k);
+        TomarSentencias();
+        Elegir(caso.entrada);
+        EXPECT_EQ(Conteos(), 1u);
+        EXPECT_EQ(Mostradas(), caso.vistas);
+        const auto total = static_cast<std::int64_t>(Lista().size());
+        EXPECT_EQ(grid_.TotalRegistros(), total);
+        EXPECT_EQ(TextoEtiqueta(), Etiqueta(grid_.PaginaActual(), GridQuery::CantidadPaginas(total, kPorPagina)));
+        EXPECT_EQ(Control<QComboBox>("cboPagSelect")->count(), grid_.UltimaPagina());
+        PaginaDeLaLista();
+    }
+}
+
+// The turn that reaches an end numbers the page and its records in the list
+// as it is then, the orders other stations added or authorized counted.
+TEST_F(GridExtremosTest, TheTurnThatReachesAnEndNumbersItInTheListAsItIs) {
+    Llenar(25);
+    Cargar();
+    Pulsar("cmdSiguiente");
+    for (long k = 26; k <= 35; ++k) Insertar(k, Nombre(k), 1.0, "2024-01-01 00:00:00");
+    Pulsar("cmdSiguiente");
+    EXPECT_EQ(Mostradas(), Del(21, 30));
+    EXPECT_EQ(TextoEtiqueta(), Etiqueta(3, 4));
+    EXPECT_EQ(Numeros(), Del(21, 30));
+    for (long k = 1; k <= 3; ++k) Autorizar(k);
+    Pulsar("cmdSiguiente");
+    EXPECT_EQ(Mostradas(), Del(31, 35));
+    EtiquetaDeLaLista(true);
+    EXPECT_EQ(Numeros(), Del(28, 32));
+    // Back at the start, the middle page's number is approximate until the count.
+    Pulsar("cmdPrimero");
+    Autorizar(4);
+    Pulsar("cmdSiguiente");
+    EXPECT_EQ(TextoEtiqueta(), "        Página        ≈2 de 4");
+    Pulsar("cmdPrimero");
+    EtiquetaDeLaLista(false);
+}
+
+// A page that cannot be read is reported, and the page shown stays, with
+// its label and numbers.
+TEST_F(GridExtremosTest, APageThatCannotBeReadIsReportedAndThePageStays) {
+    Llenar(30);
+    Cargar();
+    Pulsar("cmdSiguiente");
+    Escribir("ALTER TABLE V_MV_CPTE RENAME TO V_MV_CPTE_APARTE");
+    for (const char* boton : {"cmdSiguiente", "cmdAnterior", "cmdPrimero", "cmdUltimo"}) {
+        SCOPED_TRACE(boton);
+        operator_.ClearShown();
+        for (int i = 0; i < 4; ++i) operator_.AnswerMsgBox(ui::vbOK);
+        Pulsar(boton);
+        EXPECT_FALSE(operator_.Shown().empty());
+        for (const ui::RecordedBox& caja : operator_.Shown()) EXPECT_NE(caja.prompt.find("no such table"), std::string::npos);
+        EXPECT_EQ(Mostradas(), Del(11, 20));
+        EXPECT_EQ(TextoEtiqueta(), Etiqueta(2, 3));
+        EXPECT_EQ(Numeros(), Del(11, 20));
+    }
+    Escribir("ALTER TABLE V_MV_CPTE_APARTE RENAME TO V_MV_CPTE");
+    Pulsar("cmdSiguiente");
+    EXPECT_EQ(Mostradas(), Del(21, 30));
+}
+
+// Seeded walks back and forth while another station adds and authorizes
+// orders anywhere, those shown too: after every turn the page shown is of
+// the list as it is (nothing authorized shown), its page number never
+// against the turn.
+TEST_F(GridExtremosTest, NothingChangedByOthersIsShownAsCurrent) {
+    for (const unsigned semilla : {5u, 11u}) {
+        SCOPED_TRACE("seed " + std::to_string(semilla));
+        std::mt19937 azar(semilla);
+        Escribir("DELETE FROM V_MV_CPTE");
+        Llenar(40);
+        Cargar(kColImporte);
+        long nueva = 200;
+        for (int vuelta = 0; vuelta < 40; ++vuelta) {
+            SCOPED_TRACE("turn " + std::to_string(vuelta));
+            const std::vector<long> pagina = Mostradas();
+            if (azar() % 2 == 0 && !pagina.empty()) Autorizar(pagina[azar() % pagina.size()]);
+            if (azar() % 3 == 0) {
+                Insertar(nueva, Nombre(nueva), azar() % 2 ? -1.0 : 1e6, "2024-01-01 00:00:00");
+                ++nueva;
+            }
+            const char* botones[] = {"cmdSiguiente", "cmdAnterior", "cmdPrimero", "cmdUltimo"};
+            const char* boton = botones[azar() % 4];
+            const std::int64_t antes = grid_.PaginaActual();
+            Pulsar(boton);
+            if (Lista().empty()) break;
+            PaginaDeLaLista();
+            // Lower only where the list lost the pages up to it.
+            if (std::string(boton) == "cmdSiguiente") {
+                EXPECT_GE(grid_.PaginaActual(), std::min(antes, grid_.UltimaPagina()));
+            }
+            if (std::string(boton) == "cmdAnterior") {
+                EXPECT_LE(grid_.PaginaActual(), antes);
+            }
+        }
+    }
 }
 
 // ---- Walks with the list changing between every two turns ---------------------------------

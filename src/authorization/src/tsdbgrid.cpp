@@ -189,7 +189,7 @@ void TsDbGrid::CrearControles() {
     cboPagSelect_->setMinimumContentsLength(6);
     cmdPrimero_ = BotonImagen(FrmComandos_, "cmdPrimero", QStyle::SP_MediaSkipBackward, "Primer Página");
     cmdAnterior_ = BotonImagen(FrmComandos_, "cmdAnterior", QStyle::SP_MediaSeekBackward, "Página Anterior");
-    lblPaginas_ = new QLabel(Q(TextoPaginas(kPaginaMasAncha, kPaginaMasAncha)), FrmComandos_);
+    lblPaginas_ = new QLabel(Q(TextoPaginas(kPaginaMasAncha, kPaginaMasAncha, true)), FrmComandos_);
     lblPaginas_->setObjectName("lblPaginas");
     // A person may select the page count and copy it. Selectable text costs
     // a page turn several times what plain text does, so the label turns

@@ -55,6 +55,7 @@ void TsDbGrid::LoadTsDBGrid() {
     paginaActual_ = 1;
     ultimaPagina_ = 0;
     paginaMostrada_ = 0;
+    numerosAproximados_ = false;
     anchosDesdeCero_ = true;
     q_.FiltroBusqueda.clear();
     columnaOrden_ = 0;
@@ -159,6 +160,8 @@ void TsDbGrid::VolverAlEstadoMostrado() {
     q_.PageSize = mostrado_.tamano;
     totalRegistros_ = mostrado_.total;
     ultimaPagina_ = mostrado_.ultima;
+    marcaContada_ = mostrado_.marca;
+    numerosAproximados_ = mostrado_.aproximados;
     paginaActual_ = paginaMostrada_;
     paginas_->SetCount(mostrado_.paginas);
     indiceSelector_ = paginaActual_ - 1;
@@ -167,12 +170,23 @@ void TsDbGrid::VolverAlEstadoMostrado() {
     CboRegistros_->setEditText(QString::number(q_.PageSize));
 }
 
-// The count: one COUNT(*) on the database, never the rows themselves.
+// The count: one COUNT(*) on the database, never the rows themselves. The
+// database's mark is taken first: a change while it counts shows next time.
 void TsDbGrid::Contar() {
     RelojDeArena reloj;
     ui::DoEvents();
+    marcaContada_.reset();
+    const std::optional<adodb::ChangeMark> marca = foundation::Db().gCnn.CurrentChangeMark();
     totalRegistros_ = ContarRegistros(foundation::Db(), q_);
+    marcaContada_ = marca;
     ui::DoEvents();
+}
+
+TsDbGrid::Cambio TsDbGrid::CambioDesdeLaCuenta() {
+    if (!marcaContada_) return Cambio::Desconocido;
+    const std::optional<adodb::ChangeMark> ahora = foundation::Db().gCnn.CurrentChangeMark();
+    if (!ahora) return Cambio::Desconocido;
+    return *ahora == *marcaContada_ ? Cambio::Ninguno : Cambio::Hubo;
 }
 
 // No record: the field names over one empty row.
@@ -229,24 +243,41 @@ std::int64_t TsDbGrid::PaginaDelSelector() const { return indiceSelector_ < 0 ? 
 
 void TsDbGrid::CargarGrid() { CargarGridInterno(); }
 
-// Builds and opens the page query and shows its rows: page `pedida`, or the
-// one the selector names. A query that fails is reported and the grid keeps
-// the page it held; false then, as when a turn finds nothing more that way.
+// Builds and opens the page query and shows its rows: page `pedida`
+// (kUltimaPagina: the last), or the one the selector names. A query that
+// fails is reported and the grid keeps the page it held; false then, as when
+// a turn finds nothing more that way.
 bool TsDbGrid::CargarGridInterno(std::optional<std::int64_t> pedida) {
     Ocupado ocupado(*this);
     Pbar_->setRange(0, 100);
     Progreso(10);
     std::int64_t numero = pedida.value_or(PaginaDelSelector());
+    const bool sigue = siguePagina_ && paginaMostrada_ > 0;
+    if (!sigue && !ContarSiCambio(numero)) {
+        Progreso(0);
+        return false;
+    }
     ConsultaDePagina consulta;
     std::optional<PaginaLeida> pagina = LeerPaginaDeLista(numero, consulta);
     if (pagina && pagina->Filas.empty() && totalRegistros_ > 0) {
         // Fewer rows than counted.
-        if (siguePagina_ && paginaMostrada_ > 0) return QuedarseEnLaPagina(numero);
-        vb::RunStep([this] { Recontar(); }, ReportarError);
-        if (totalRegistros_ > 0) {  // the list's end, where a page read from the start found nothing
-            numero = ultimaPagina_;
+        const bool adelante = numero > paginaMostrada_;
+        const Cambio cambio = sigue ? CambioDesdeLaCuenta() : Cambio::Hubo;
+        if (sigue) AvisarNadaMas(adelante);
+        if (cambio != Cambio::Hubo) return QuedarseEnLaPagina(adelante, cambio == Cambio::Desconocido);
+        if (!vb::RunStep([this] { Recontar(); }, ReportarError) && sigue) {
+            Progreso(0);
+            return false;
+        }
+        if (totalRegistros_ > 0) {  // the list's end as it is now
+            numero = sigue && !adelante ? 1 : ultimaPagina_;
             q_.Vista = {};
+            siguePagina_ = false;
             pagina = LeerPaginaDeLista(numero, consulta);
+            if (sigue && pagina && MuestraLaPagina(*pagina)) {
+                vb::IgnoreErrors([&] { q_.RecordarPagina(numero, *pagina); });
+                return QuedarseEnLaPagina(adelante, false);
+            }
         }
     }
     if (!pagina) {
@@ -263,7 +294,7 @@ bool TsDbGrid::CargarGridInterno(std::optional<std::int64_t> pedida) {
             q_.Vista = {};
             paginaActual_ = 1;
             filasAntes_ = filasMostradas_ = 0;
-            masAntes_ = masDespues_ = false;
+            numerosAproximados_ = false;
             grid_.SetDataSource(pagina->Campos, {});
             grid_.SetRows(grid_.FixedRows() + 1);
         } else {
@@ -287,7 +318,8 @@ bool TsDbGrid::CargarGridInterno(std::optional<std::int64_t> pedida) {
         cargaCancelada_ = false;
         paginaMostrada_ = paginaActual_;
         MostrarPaginaCargada();
-        mostrado_ = {q_.FiltroBusqueda, q_.PageSize, totalRegistros_, ultimaPagina_, paginas_->Count()};
+        mostrado_ = {q_.FiltroBusqueda, q_.PageSize, totalRegistros_, ultimaPagina_, paginas_->Count(),
+                     marcaContada_, numerosAproximados_};
         emit CargarPagina(paginaActual_);
     });
     Progreso(0);
@@ -322,17 +354,30 @@ std::optional<PaginaLeida> TsDbGrid::LeerPaginaDeLista(std::int64_t numero, Cons
     return pagina;
 }
 
-// A turn that found nothing more that way: the page shown stays, and the
-// button says so. The page shown is an end of the list: the list is counted
-// again (other stations may have changed it since the page was read), and
-// the page numbered in it.
-bool TsDbGrid::QuedarseEnLaPagina(std::int64_t numero) {
-    const bool adelante = numero > paginaMostrada_;
-    (adelante ? masDespues_ : masAntes_) = false;
+// A page picked (first, last, the selector) is read from the list as it
+// stands: counted again first when the database changed since the count.
+// `numero` is kept within the pages counted; false when the count failed.
+bool TsDbGrid::ContarSiCambio(std::int64_t& numero) {
+    if (CambioDesdeLaCuenta() == Cambio::Hubo && !vb::RunStep([this] { Recontar(); }, ReportarError)) return false;
+    numero = std::clamp<std::int64_t>(numero, 1, std::max<std::int64_t>(ultimaPagina_, 1));
+    return true;
+}
+
+// The page button of a turn that found nothing more that way says so.
+void TsDbGrid::AvisarNadaMas(bool adelante) {
     QToolButton* boton = adelante ? cmdSiguiente_ : cmdAnterior_;
     QToolTip::showText(boton->mapToGlobal(QPoint(0, boton->height())),
                        Q(adelante ? kNadaDespues : kNadaAntes), boton);
-    if (vb::RunStep([this] { Recontar(); }, ReportarError)) {
+}
+
+// A turn that found nothing more that way, where the page shown is the
+// list's end as it stands: the page stays, numbered in the list, counted
+// again first where told (`recontar`: the database may have changed).
+bool TsDbGrid::QuedarseEnLaPagina(bool adelante, bool recontar) {
+    if (!recontar || vb::RunStep([this] { Recontar(); }, ReportarError)) {
+        numerosAproximados_ = false;
+        mostrado_.marca = marcaContada_;
+        mostrado_.aproximados = false;
         filasAntes_ = adelante ? std::max<std::int64_t>(totalRegistros_ - filasMostradas_, 0) : 0;
         paginaMostrada_ = GridQuery::NumeroDePagina(filasAntes_, filasMostradas_, totalRegistros_, q_.PageSize);
         q_.Vista.numero = paginaMostrada_;
@@ -345,6 +390,22 @@ bool TsDbGrid::QuedarseEnLaPagina(std::int64_t numero) {
     return false;
 }
 
+// Whether the grid shows the rows of `pagina`, each text as it is.
+bool TsDbGrid::MuestraLaPagina(const PaginaLeida& pagina) const {
+    if (static_cast<int>(pagina.Filas.size()) != grid_.Rows() - grid_.FixedRows()) return false;
+    for (std::size_t r = 0; r < pagina.Filas.size(); ++r) {
+        const std::vector<std::string>& fila = pagina.Filas[r];
+        if (static_cast<int>(fila.size()) + grid_.FixedCols() != grid_.Cols()) return false;
+        for (std::size_t c = 0; c < fila.size(); ++c) {
+            if (grid_.TextMatrix(static_cast<int>(r) + grid_.FixedRows(), static_cast<int>(c) + grid_.FixedCols()) !=
+                fila[c]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Where the page just read lies in the list: the rows before it, as the
 // turn that read it knows them; when what the query saw beyond its edges
 // does not fit the count, the list changed: it is counted again and the page
@@ -354,17 +415,39 @@ void TsDbGrid::UbicarPagina(std::int64_t numero, const ConsultaDePagina& consult
     const std::int64_t antes = EstimarFilasAntes(numero, consulta, filas);
     filasAntes_ = std::max<std::int64_t>(antes, 0);
     filasMostradas_ = filas;
-    masAntes_ = pagina.masAntes;
-    masDespues_ = pagina.masDespues;
     paginaActual_ = numero;
-    // A turn that reaches an end of the list tells where the page lies in it
-    // once the list is counted.
-    const bool alExtremo = consulta.saltadas < 0 && (pagina.masAntes == false || pagina.masDespues == false);
-    if (totalRegistros_ <= 0 || (!alExtremo && Coincide(numero, antes, filas, pagina))) return;
-    Recontar();
+    numerosAproximados_ = false;
+    if (totalRegistros_ <= 0) return;
+    // A page reached from the one shown is numbered from it: approximately
+    // once the database changed since the count. A turn that reaches an end
+    // of the list tells where the page lies in it once the list is counted
+    // again, where it may have changed.
+    const bool continua = consulta.saltadas < 0;
+    const Cambio cambio = continua ? CambioDesdeLaCuenta() : Cambio::Ninguno;
+    const bool alExtremo = continua && (pagina.masAntes == false || pagina.masDespues == false);
+    if (Coincide(numero, antes, filas, pagina) && !(alExtremo && cambio != Cambio::Ninguno)) {
+        numerosAproximados_ = cambio == Cambio::Hubo;
+        NumeroEnElSentido(numero);
+        return;
+    }
+    if (!(alExtremo && cambio == Cambio::Ninguno)) Recontar();  // else the count holds, and the end tells where
     filasAntes_ = ContarFilasAntes(consulta, pagina, antes);
     paginaActual_ = GridQuery::NumeroDePagina(filasAntes_, filas, totalRegistros_, q_.PageSize);
+    NumeroEnElSentido(numero);
     if (!q_.Vista.primera.empty()) q_.Vista.numero = paginaActual_;  // the page just read
+}
+
+// A turn forward never lowers the page number, one back never raises it
+// (rows added behind the page shown are no page of their own): a number kept
+// so is approximate. `numero`: the page the turn asked for.
+void TsDbGrid::NumeroEnElSentido(std::int64_t numero) {
+    if (!siguePagina_ || paginaMostrada_ <= 0 || numero == paginaMostrada_) return;
+    const std::int64_t ultima = std::max<std::int64_t>(ultimaPagina_, 1);
+    const std::int64_t desde = numero > paginaMostrada_ ? std::min(paginaMostrada_ + 1, ultima) : 1;
+    const std::int64_t hasta = numero > paginaMostrada_ ? ultima : std::max<std::int64_t>(paginaMostrada_ - 1, 1);
+    const std::int64_t enSentido = std::clamp(paginaActual_, desde, hasta);
+    if (enSentido != paginaActual_) numerosAproximados_ = true;
+    paginaActual_ = enSentido;
 }
 
 std::int64_t TsDbGrid::EstimarFilasAntes(std::int64_t numero, const ConsultaDePagina& consulta,

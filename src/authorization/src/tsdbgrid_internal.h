@@ -38,10 +38,15 @@ inline int ReportarError(const vb::Error& error) { return helpers::gFunciones().
 
 using helpers::AlUsuario;
 
-// The page label's caption: eight blanks before and after the word.
-inline std::string TextoPaginas(std::int64_t actual, std::int64_t ultima) {
-    return "        Página        " + std::to_string(actual) + " de " + std::to_string(ultima);
+// The page label's caption: eight blanks before and after the word; an
+// approximate page number follows "≈".
+inline std::string TextoPaginas(std::int64_t actual, std::int64_t ultima, bool aproximada = false) {
+    return "        Página        " + std::string(aproximada ? "≈" : "") + std::to_string(actual) + " de " +
+           std::to_string(ultima);
 }
+
+// A page asked for as the list's last, whatever its number.
+inline constexpr std::int64_t kUltimaPagina = INT64_MAX;
 
 // The page selector's entries "1".."n", made on demand: no entry is built or
 // stored, so a count of a million pages costs nothing.

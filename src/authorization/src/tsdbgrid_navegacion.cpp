@@ -38,7 +38,7 @@ void TsDbGrid::MostrarPagina() {
 }
 
 void TsDbGrid::EscribirEtiqueta() {
-    lblPaginas_->setText(Q(TextoPaginas(paginaActual_, ultimaPagina_)));
+    lblPaginas_->setText(Q(TextoPaginas(paginaActual_, ultimaPagina_, numerosAproximados_)));
 }
 
 // Shows entry `indiceSelector_` in the selector without raising its click.
@@ -65,7 +65,8 @@ void TsDbGrid::PaginaElegida() {
     paginaActual_ = indiceSelector_ + 1;
     MostrarPagina();
     if (sincronizando_) return;
-    if (!CargarGridInterno()) VolverAPaginaMostrada();
+    const bool ultima = indiceSelector_ + 1 >= paginas_->Count();
+    if (!CargarGridInterno(ultima ? std::optional(kUltimaPagina) : std::nullopt)) VolverAPaginaMostrada();
 }
 
 // A page button: loads page `pagina`, going on from the edge of the page
@@ -99,8 +100,11 @@ void TsDbGrid::MostrarPaginaCargada() {
     MostrarIndiceSelector();
 }
 
+// The first and the last entry, picked again, read the list's end again
+// where the database changed since the count.
 void TsDbGrid::cboPagSelect_Click(int indice) {
-    if (Cargando() || indice == indiceSelector_) {
+    const bool extremo = indice == 0 || indice + 1 == paginas_->Count();
+    if (Cargando() || (indice == indiceSelector_ && !(extremo && CambioDesdeLaCuenta() == Cambio::Hubo))) {
         MostrarIndiceSelector();
         return;
     }
@@ -110,13 +114,14 @@ void TsDbGrid::cboPagSelect_Click(int indice) {
 
 // ---- Page buttons -------------------------------------------------------------------------
 
-// First and last read the list's ends. Next and previous go on from the edge
+// First and last read the list's ends, shown already or not where the
+// database changed since the count. Next and previous go on from the edge
 // of the page shown as far as the list goes now, past the pages counted at
 // load too: orders other stations added since are reached, and where nothing
-// more follows the page shown stays.
+// more follows the page shown stays, or the list's end as it is now is shown.
 
 void TsDbGrid::cmdPrimero_Click() {
-    if (Cargando() || paginaActual_ <= 1) return;
+    if (Cargando() || (paginaActual_ <= 1 && CambioDesdeLaCuenta() != Cambio::Hubo)) return;
     Pasar(1, false);
 }
 
@@ -131,8 +136,8 @@ void TsDbGrid::cmdSiguiente_Click() {
 }
 
 void TsDbGrid::cmdUltimo_Click() {
-    if (Cargando() || paginaActual_ >= ultimaPagina_) return;
-    Pasar(ultimaPagina_, false);
+    if (Cargando() || (paginaActual_ >= ultimaPagina_ && CambioDesdeLaCuenta() != Cambio::Hubo)) return;
+    Pasar(kUltimaPagina, false);
 }
 
 // ---- Page size ----------------------------------------------------------------------------------

@@ -241,6 +241,13 @@ TEST_F(OdbcEngineTest, TransactionsCommitAndRollBack) {
 // or not at all). The SQLite driver refuses any batch, which fails it here;
 // afterwards the engine is back in auto-commit, and inside the caller's
 // transaction a batch leaves that transaction open.
+// A data source cannot tell whether its data changed: no change mark, so
+// that who keeps a count counts again as before.
+TEST_F(OdbcEngineTest, GivesNoChangeMark) {
+    engine_->Execute("CREATE TABLE M (ID INT)");
+    EXPECT_FALSE(engine_->CurrentChangeMark().has_value());
+}
+
 TEST_F(OdbcEngineTest, AFailedBatchLeavesNoTransactionBehind) {
     engine_->Execute("CREATE TABLE B (K INTEGER PRIMARY KEY)");
     EXPECT_THROW(engine_->Execute("INSERT INTO B VALUES (1);\r\nINSERT INTO B VALUES (2)"), vb::Error);

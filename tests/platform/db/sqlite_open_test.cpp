@@ -348,8 +348,11 @@ TEST(AbrirSqlite, AStationThatMayNotWriteReadsThroughAnotherStationsLog) {
         Connection cn;
         cn.RequireTables({"V_MV_CPTE"});
         cn.Open(Url(path));
+        // The connection it keeps tells whether the file changed.
+        const std::optional<adodb::ChangeMark> marca = cn.CurrentChangeMark();
         return Scalar(cn, "SELECT LEN(NOMBRE) FROM V_MV_CPTE WHERE CHARINDEX('ñ', NOMBRE) = 3") == vb::Variant(4) &&
-               Scalar(cn, "SELECT NOMBRE FROM V_MV_CPTE") == vb::Variant("Peña");
+               Scalar(cn, "SELECT NOMBRE FROM V_MV_CPTE") == vb::Variant("Peña") && marca.has_value() &&
+               cn.CurrentChangeMark() == marca;
     }));
     sqlite3_close(otra);
     EXPECT_TRUE(leyo);
@@ -1338,3 +1341,44 @@ TEST(AbrirSqlite, ADiskFoundFullIsCalledFull) {
 }
 
 }  // namespace
+
+// A connection's change mark moves with what another station commits and
+// with what the connection itself writes, and with nothing else: reads,
+// a transaction rolled back with no row changed, and a reopening (another
+// opening never matches).
+TEST(AbrirSqlite, TheChangeMarkMovesWithEveryCommittedChange) {
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("empresa.db");
+    ExecDirect(path, "CREATE TABLE V_MV_CPTE (ID INT, NOMBRE VARCHAR(20)); INSERT INTO V_MV_CPTE VALUES (1, 'a');");
+    Connection cn;
+    cn.Open(Url(path));
+    Connection otra;
+    otra.Open(Url(path));
+    const auto mark = [&] {
+        const std::optional<adodb::ChangeMark> m = cn.CurrentChangeMark();
+        EXPECT_TRUE(m.has_value());
+        return m.value_or(adodb::ChangeMark{});
+    };
+    adodb::ChangeMark before = mark();
+    Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE");
+    Scalar(otra, "SELECT COUNT(*) FROM V_MV_CPTE");
+    cn.BeginTrans();
+    cn.RollbackTrans();
+    EXPECT_EQ(mark(), before) << "nothing changed";
+    const std::function<void()> changes[] = {
+        [&] { otra.Execute("INSERT INTO V_MV_CPTE VALUES (2, 'b')"); },
+        [&] { otra.Execute("UPDATE V_MV_CPTE SET NOMBRE = 'c' WHERE ID = 1"); },
+        [&] { cn.Execute("DELETE FROM V_MV_CPTE WHERE ID = 2"); },
+        [&] { ExecDirect(path, "INSERT INTO V_MV_CPTE VALUES (3, 'd')"); },
+        [&] { cn.Close(); cn.Open(Url(path)); },
+    };
+    for (const auto& change : changes) {
+        change();
+        const adodb::ChangeMark after = mark();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(mark(), after) << "asked again";
+        before = after;
+    }
+    cn.Close();
+    EXPECT_FALSE(cn.CurrentChangeMark().has_value()) << "closed";
+}

@@ -21,9 +21,15 @@
 // Paging follows the list as it stands, which other stations change: next
 // and previous go on from the edge rows of the page shown as far as the list
 // goes (past the pages counted at load too), first and last read its ends.
-// Each page read tells whether more rows follow it; when that does not fit
-// the count, or a turn reaches an end, the list is counted again and the page
-// numbered in it. A turn that finds nothing more keeps the page shown.
+// The list is counted again only where the database changed since the last
+// count (or where the connection cannot tell): when a page read does not fit
+// the count, when a turn reaches an end, and before a page is picked (first,
+// last, the selector), the ends too when already shown. A turn that finds
+// nothing more keeps the page shown when nothing changed, else shows the
+// list's end as it is now. Page numbers never go back against the turn
+// (unless the list lost the pages up to them); those of pages reached after
+// a change, until the next count, are shown as approximate ("Página ≈7 de
+// 311").
 //
 // User-interface thread only. Loads pump events; while one runs, the
 // navigation, sort and reload commands are ignored, so no load is ever
@@ -215,9 +221,16 @@ private:
 
     // Loading
     enum class Carga { Hecha, Interrumpida, SinResultados };
+    // Whether the database changed since the list was last counted.
+    enum class Cambio { Ninguno, Hubo, Desconocido };
+    Cambio CambioDesdeLaCuenta();
     bool CargarGridInterno(std::optional<std::int64_t> pedida = std::nullopt);
+    bool ContarSiCambio(std::int64_t& numero);
     std::optional<PaginaLeida> LeerPaginaDeLista(std::int64_t numero, ConsultaDePagina& consulta);
-    bool QuedarseEnLaPagina(std::int64_t numero);
+    void AvisarNadaMas(bool adelante);
+    bool QuedarseEnLaPagina(bool adelante, bool recontar);
+    bool MuestraLaPagina(const PaginaLeida& pagina) const;
+    void NumeroEnElSentido(std::int64_t numero);
     void UbicarPagina(std::int64_t numero, const ConsultaDePagina& consulta, const PaginaLeida& pagina);
     std::int64_t EstimarFilasAntes(std::int64_t numero, const ConsultaDePagina& consulta, std::int64_t filas) const;
     bool Coincide(std::int64_t numero, std::int64_t antes, std::int64_t filas, const PaginaLeida& pagina) const;
@@ -296,12 +309,15 @@ private:
     std::int64_t totalRegistros_ = 0;
     std::int64_t paginaMostrada_ = 0;  // the page the grid holds; 0: none yet
     // The page the grid holds in the list as it was read: the rows before it
-    // (as far as known without counting), its rows, and whether more rows
-    // lay before and after it (unknown where the query cannot tell).
+    // (as far as known without counting) and its rows.
     std::int64_t filasAntes_ = 0;
     std::int64_t filasMostradas_ = 0;
-    std::optional<bool> masAntes_;
-    std::optional<bool> masDespues_;
+    // Its numbers were reached after the database changed: approximate until
+    // the list is counted again.
+    bool numerosAproximados_ = false;
+    // Where the database stood at the last count; none where the connection
+    // cannot tell.
+    std::optional<adodb::ChangeMark> marcaContada_;
     // What the page the grid holds was loaded with; a count that is cancelled
     // or left goes back to it.
     struct EstadoMostrado {
@@ -310,6 +326,8 @@ private:
         std::int64_t total = 0;
         std::int64_t ultima = 0;
         int paginas = 0;  // entries of the page selector
+        std::optional<adodb::ChangeMark> marca;
+        bool aproximados = false;
     } mostrado_;
     std::int64_t indiceSelector_ = -1;  // the page selector's ListIndex
     int columnaOrden_ = 0;

@@ -207,6 +207,13 @@ ResultSet Connection::Query(const std::string& sql, const std::vector<vb::Varian
 
 QueryCost Connection::LastQueryCost() const { return engine_ ? engine_->LastQueryCost() : QueryCost{}; }
 
+std::optional<ChangeMark> Connection::CurrentChangeMark() {
+    if (!engine_) return std::nullopt;
+    std::optional<ChangeMark> mark = engine_->CurrentChangeMark();
+    if (mark) mark->opening = openingId_;
+    return mark;
+}
+
 bool Connection::ReadOnly() const { return engine_ && engine_->ReadOnly(); }
 
 Recordset Connection::OpenSchema(int schema, const std::vector<vb::Variant>& restrictions) {

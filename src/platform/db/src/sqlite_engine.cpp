@@ -360,6 +360,19 @@ public:
 
     QueryCost LastQueryCost() const override { return lastCost_; }
 
+    // data_version moves with what other connections commit, never with this
+    // connection's own writes: those are counted apart. Unknown where the
+    // file cannot be read (busy, damaged).
+    std::optional<ChangeMark> CurrentChangeMark() override {
+        try {
+            Statement version = Prepare("PRAGMA data_version");
+            if (!NextRow(version.get())) return std::nullopt;
+            return ChangeMark{0, sqlite3_column_int64(version.get(), 0), sqlite3_total_changes64(db_)};
+        } catch (const vb::Error&) {
+            return std::nullopt;
+        }
+    }
+
     void BeginTrans() override { Exec(sqlite3_db_readonly(db_, "main") == 1 ? "BEGIN" : "BEGIN IMMEDIATE"); }
     void CommitTrans() override { Exec("COMMIT"); }
     void RollbackTrans() override { Exec("ROLLBACK"); }
@@ -1049,6 +1062,12 @@ public:
         });
     }
     QueryCost LastQueryCost() const override { return lastCost_; }
+    // Told only on a connection that is kept: one opened for each load
+    // cannot tell what changed since the load before.
+    std::optional<ChangeMark> CurrentChangeMark() override {
+        if (pinned_) return pinned_->CurrentChangeMark();
+        return logged_ ? logged_->CurrentChangeMark() : std::nullopt;
+    }
     bool ReadOnly() const override { return true; }
     ResultSet OpenSchema(int schema, const std::vector<vb::Variant>& restrictions) override {
         return Load([&](SqliteEngine& e) { return e.OpenSchema(schema, restrictions); });

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,16 @@ struct QueryCost {
     long long sorts = 0;
 };
 
+// Where a connection's database stood when asked, to tell whether it changed
+// since: two equal marks mean that nothing was committed to it in between,
+// by that connection or any other.
+struct ChangeMark {
+    std::uint64_t opening = 0;  // Connection::OpeningId
+    long long others = 0;       // changes committed by other connections (SQLite's data_version)
+    long long own = 0;          // rows changed through this connection
+    friend bool operator==(const ChangeMark&, const ChangeMark&) = default;
+};
+
 // One database engine behind a Connection.
 class Engine {
 public:
@@ -165,6 +176,9 @@ public:
     // ExecuteBound binds them. An engine that cannot bind raises 3251 for values.
     virtual ResultSet QueryBound(const std::string& sql, const std::vector<vb::Variant>& values);
     virtual QueryCost LastQueryCost() const { return {}; }
+    // Where the database stands now (opening left 0); nullopt where the
+    // engine cannot tell (then any change is to be assumed).
+    virtual std::optional<ChangeMark> CurrentChangeMark() { return std::nullopt; }
     // Whether it is known from the start that nothing can be written (a
     // station without the right to write the file).
     virtual bool ReadOnly() const { return false; }
@@ -213,6 +227,10 @@ public:
     ResultSet Query(const std::string& sql, const std::vector<vb::Variant>& values);
     // What the last query cost the engine (QueryCost).
     QueryCost LastQueryCost() const;
+    // Where the database stands now (Engine::CurrentChangeMark), with this
+    // opening's number; nullopt when closed or where the engine cannot tell.
+    // Runs no statement through the statement logger.
+    std::optional<ChangeMark> CurrentChangeMark();
     // Whether the open connection is known to write nothing (Engine::ReadOnly).
     bool ReadOnly() const;
     Recordset OpenSchema(int schema, const std::vector<vb::Variant>& restrictions = {});
