@@ -3,7 +3,10 @@
 // told): every page action (first, next, previous and last page, and a jump
 // to the middle page) in every order the window sorts by (its own, and
 // number, date, due date, customer and amount, each ascending and
-// descending). The window (FrmAutorizarNPBloq, shown on the display) is
+// descending); the turns at the ends (previous onto and on page 1, next onto
+// and on the last page) in its own order, and by amount descending after a
+// search in every column; and, on up to 1,000,000 orders, the heap after 20
+// and after 1,000 changes of sort. The window (FrmAutorizarNPBloq, shown on the display) is
 // driven only through its own widgets: the page buttons, the page selector,
 // a click on a column's title and the sort buttons. A case is timed from the
 // press until the page is painted and the display server has drawn it.
@@ -124,7 +127,7 @@ struct Caso {
 };
 
 // What a case with a search types in the search box, "Todos" chosen: a text
-// found in about half the orders (in their numbers, amounts, names).
+// found in about a tenth of the orders (in their numbers and amounts).
 constexpr const char* kBuscado = "10";
 
 const char* NombreAccion(Accion accion) {
