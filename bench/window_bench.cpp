@@ -6,9 +6,9 @@
 // descending); the turns at the ends (previous onto and on page 1, next onto
 // and on the last page) in its own order, and by amount descending after a
 // search in every column; and, on up to 1,000,000 orders, the heap after 20
-// and after 1,000 changes of sort. The window (FrmAutorizarNPBloq, shown on the display) is
-// driven only through its own widgets: the page buttons, the page selector,
-// a click on a column's title and the sort buttons. A case is timed from the
+// and after 1,000 changes of sort. The window (FrmAutorizarNPBloq, shown on
+// the display) is driven only through its own widgets: the page buttons, the
+// page selector, a click on a column's title and the sort buttons. A case is timed from the
 // press until the page is painted and the display server has drawn it.
 //
 // Beside each, the smallest Qt window that shows the same page: a table of
