@@ -770,7 +770,9 @@ double MegabytesEnUso() {
 
 // Memory over a day of sorting: the window sorted again and again (each of
 // its orders in turn, two pages turned in each), its heap in use read after
-// the first kOrdenadosAntes changes of sort and after kOrdenados. Fails when
+// the first kOrdenadosAntes changes of sort and after kOrdenados, as the
+// counters MB_after_20 and MB_after_1000, and for the table as "program"
+// (after kOrdenados) beside "reference" (after kOrdenadosAntes). Fails when
 // it grew by more than kCrecimientoAdmitido: what a change of sort keeps must
 // be bounded.
 constexpr int kOrdenadosAntes = 20;
@@ -797,6 +799,8 @@ void MemoriaAlOrdenar(benchmark::State& state) {
         const double despues = MegabytesEnUso();
         state.counters["MB_after_20"] = antes;
         state.counters["MB_after_1000"] = despues;
+        state.counters["program"] = despues;
+        state.counters["reference"] = antes;
         if (v.HuboMensaje()) {
             state.SkipWithError("the window showed a message");
         } else if (despues - antes > kCrecimientoAdmitido) {
@@ -841,11 +845,10 @@ void RegistrarVentana() {
     // What a change of sort keeps does not depend on the list's size: measured
     // on the smaller lists only (a thousand loads of a larger one take minutes).
     if (l.total <= 1000000) {
-        benchmark::RegisterBenchmark(("window: heap after 20 and 1,000 changes of sort, " + tamano).c_str(),
-                                     MemoriaAlOrdenar)
+        // Two runs, so that the table has their median.
+        RegistrarPar("window: heap MB after 1,000 (20) changes of sort, " + tamano, MemoriaAlOrdenar)
             ->Iterations(1)
-            ->Repetitions(1)
-            ->Unit(benchmark::kSecond);
+            ->Repetitions(2);
     }
 }
 
