@@ -2,6 +2,7 @@
 // whose mouse and keys move the grid's current cell and selection. The view
 // never changes the selection on its own; it mirrors the grid's.
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QColor>
 #include <QFontMetricsF>
 #include <QFocusEvent>
@@ -15,6 +16,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -80,6 +82,9 @@ QString TextThatFits(const QString& text, int width, const QFont& font) {
 // names for as long as the program runs.
 class TitleStyle : public QProxyStyle {
 public:
+    // Over a style of the application's kind (the desktop's when it has none by that name).
+    TitleStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         const bool ownColours = widget == nullptr || option->palette.cacheKey() == widget->palette().cacheKey();
