@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +107,93 @@ inline std::vector<std::string> SchemaWithoutIndexes(sqlite3* db, const std::str
     return indexes;
 }
 
+// The insert of a listed order, and its values for order `id`.
+inline constexpr const char* kInsertOrder =
+    "INSERT INTO V_MV_CPTE (ID, TC, IDCOMPROBANTE, FECHA, FECHAESTFIN, NOMBRE, IMPORTE, OBSERVACIONES, BLOQUEADA) "
+    "VALUES (?1, 'NP', ?2, ?3, ?4, ?5, ?6, ?7, 1)";
+
+// A company's orders, the same on every build: a number in sequence; a
+// customer of about 20,000, named as companies and people are (accents
+// included), each order's taken at random; dates spread over twelve years,
+// the due date up to three months later; amounts from 10 to 1,000,000 with
+// cents, most of them small; one of seven reasons of block in the
+// observations.
+class FilasDeEmpresa {
+public:
+    // The customer, date, due date, amount and reason of order `id`.
+    struct Fila {
+        char numero[32], fecha[32], vence[32], cliente[96];
+        double importe;
+        const char* motivo;
+    };
+
+    static Fila De(int id) {
+        std::uint64_t azar = static_cast<std::uint64_t>(id) * 0x9E3779B97F4A7C15ULL;
+        Fila f{};
+        std::snprintf(f.numero, sizeof f.numero, "0001-%08d", id);
+        const int anio = 2014 + static_cast<int>(Mezcla(azar) % 12);
+        const int mes = 1 + static_cast<int>(Mezcla(azar) % 12);
+        const int dia = 1 + static_cast<int>(Mezcla(azar) % 28);
+        const int plazo = 1 + static_cast<int>(Mezcla(azar) % 3);
+        std::snprintf(f.fecha, sizeof f.fecha, "%04d-%02d-%02d 00:00:00", anio, mes, dia);
+        std::snprintf(f.vence, sizeof f.vence, "%04d-%02d-%02d 00:00:00", anio + (mes + plazo - 1) / 12,
+                      (mes + plazo - 1) % 12 + 1, dia);
+        Cliente(Mezcla(azar) % 20000, f.cliente, sizeof f.cliente);
+        // Ten to a million, evenly spread over the powers of ten, with cents.
+        const double exponente = 1.0 + 5.0 * static_cast<double>(Mezcla(azar) % 1000000) / 1000000.0;
+        f.importe = static_cast<double>(static_cast<long long>(std::pow(10.0, exponente) * 100.0)) / 100.0;
+        static const char* const motivos[] = {"Límite de crédito excedido", "Cheque rechazado", "Deuda vencida",
+                                              "Precio fuera de lista",       "Descuento especial",
+                                              "Cliente sin datos fiscales",  "Condición de pago especial"};
+        f.motivo = motivos[Mezcla(azar) % 7];
+        return f;
+    }
+
+private:
+    static std::uint64_t Mezcla(std::uint64_t& estado) {
+        std::uint64_t z = (estado += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+
+    // Customer `n`: a company ("Distribuidora Núñez Hnos. S.R.L.") or a
+    // person ("Álvarez, María José").
+    static void Cliente(std::uint64_t n, char* nombre, std::size_t tamano) {
+        static const char* const apellidos[] = {
+            "García", "Fernández", "González", "Rodríguez", "López", "Martínez", "Sánchez", "Pérez", "Gómez",
+            "Martín", "Jiménez", "Ruiz", "Hernández", "Díaz", "Moreno", "Álvarez", "Muñoz", "Romero", "Alonso",
+            "Gutiérrez", "Navarro", "Torres", "Domínguez", "Vázquez", "Ramos", "Gil", "Ramírez", "Serrano",
+            "Blanco", "Suárez", "Molina", "Castro", "Ortiz", "Rubio", "Marín", "Núñez", "Iglesias", "Medina",
+            "Garrido", "Santos"};
+        static const char* const nombres[] = {"María José", "Juan Carlos", "Ana", "Luis", "Carmen", "Jorge",
+                                              "Lucía", "Óscar", "Isabel", "Pablo", "Elena", "Raúl"};
+        static const char* const rubros[] = {"Distribuidora", "Almacén", "Ferretería", "Supermercado",
+                                             "Farmacia", "Autoservicio", "Comercial", "Óptica", "Librería",
+                                             "Transportes"};
+        static const char* const sociedades[] = {"S.A.", "S.R.L.", "Hnos. S.R.L.", "y Cía.", "S.A.S."};
+        const std::uint64_t a = n % 40, b = n / 40 % 40, c = n / 1600;
+        if (n % 3 == 0) {
+            std::snprintf(nombre, tamano, "%s, %s", apellidos[a], nombres[(b + c) % 12]);
+        } else {
+            std::snprintf(nombre, tamano, "%s %s %s %s", rubros[c % 10], apellidos[a], apellidos[b],
+                          sociedades[(a + c) % 5]);
+        }
+    }
+};
+
+// The values of order `id` bound to kInsertOrder.
+inline void BindOrder(sqlite3_stmt* insert, int id) {
+    const FilasDeEmpresa::Fila f = FilasDeEmpresa::De(id);
+    sqlite3_bind_int(insert, 1, id);
+    sqlite3_bind_text(insert, 2, f.numero, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, f.fecha, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 4, f.vence, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 5, f.cliente, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_double(insert, 6, f.importe);
+    sqlite3_bind_text(insert, 7, f.motivo, -1, SQLITE_STATIC);
+}
+
 // Writes the schema, the user "bench" and `rows` listed orders to a new file.
 inline void BuildOrders(const std::string& path, int rows) {
     sqlite3* db = nullptr;
@@ -113,24 +201,9 @@ inline void BuildOrders(const std::string& path, int rows) {
     RawExec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-262144;");
     const std::vector<std::string> indexes = SchemaWithoutIndexes(db, Schema());
     RawExec(db, "BEGIN; INSERT INTO ta_usuarios (nombre, Administrador) VALUES ('bench', '1')");
-    sqlite3_stmt* insert = RawPrepare(db,
-                                      "INSERT INTO V_MV_CPTE (ID, TC, IDCOMPROBANTE, FECHA, FECHAESTFIN, NOMBRE, "
-                                      "IMPORTE, OBSERVACIONES, BLOQUEADA) VALUES (?1, 'NP', ?2, ?3, ?3, ?4, ?5, "
-                                      "?6, 1)");
-    // The reasons a block carries, so that sorting by them groups the orders.
-    static const char* const reasons[] = {"Límite de crédito excedido", "Cheque rechazado", "Deuda vencida",
-                                          "Precio fuera de lista",       "Descuento especial", "obs", ""};
-    char number[32], date[32], name[32];
+    sqlite3_stmt* insert = RawPrepare(db, kInsertOrder);
     for (int id = 1; id <= rows; ++id) {
-        std::snprintf(number, sizeof number, "0001-%08d", id);
-        std::snprintf(date, sizeof date, "20%02d-%02d-%02d 00:00:00", id % 20, id % 12 + 1, id % 28 + 1);
-        std::snprintf(name, sizeof name, "Cliente %d", id % 5000);
-        sqlite3_bind_int(insert, 1, id);
-        sqlite3_bind_text(insert, 2, number, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, date, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 4, name, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert, 5, id % 1000 + 0.25);
-        sqlite3_bind_text(insert, 6, reasons[id % 7], -1, SQLITE_STATIC);
+        BindOrder(insert, id);
         Check(sqlite3_step(insert), db);
         sqlite3_reset(insert);
     }
@@ -142,7 +215,7 @@ inline void BuildOrders(const std::string& path, int rows) {
 }
 
 // What BuildOrders writes in each row; a change here gets files of its own.
-inline constexpr const char* kRowsForm = "rows 2: the reasons of the block vary";
+inline constexpr const char* kRowsForm = "rows 3: a company's customers, dates, amounts and reasons";
 
 // The kept file of `rows` listed orders, built on first use. Its name carries
 // the digest of the schema and of the rows' form, so that a changed schema

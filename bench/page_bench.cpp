@@ -18,6 +18,7 @@
 // The 5,000,000 orders are built once into a file kept outside the repository
 // (KeptOrders); filter the cases by "5M" to leave them out.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <iostream>
 #include <set>
@@ -146,7 +147,11 @@ std::vector<std::string> TextosDelPrograma(const PaginaLeida& leida) {
     std::vector<std::string> textos;
     for (const std::vector<std::string>& fila : leida.Filas) {
         for (std::string texto : fila) {
-            std::replace(texto.begin(), texto.end(), ',', '.');  // the regional decimal separator
+            // The regional decimal separator, in figures only (names hold commas).
+            const bool cifra = std::all_of(texto.begin(), texto.end(), [](unsigned char c) {
+                return std::isdigit(c) || c == ',' || c == '.' || c == '-';
+            });
+            if (cifra) std::replace(texto.begin(), texto.end(), ',', '.');
             textos.push_back(std::move(texto));
         }
     }

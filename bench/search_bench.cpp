@@ -18,10 +18,10 @@ namespace {
 
 using authorization::GridQuery;
 
-// What the person types: another case than the stored names'.
-constexpr const char* kTexto = "CLIENTE 4242";
-// Names run "Cliente 0" to "Cliente 4999" over the orders.
-constexpr std::int64_t kEncontradas = kListadas / 5000;
+// What the person types: another case than the stored names' (a few
+// hundred orders of a few customers), no accent, which SQLite's LIKE would
+// not fold.
+constexpr const char* kTexto = "RUBIO MOLINA";
 
 // The grid after the main window's load and a search in every column.
 const GridQuery& Busqueda() {
@@ -53,9 +53,22 @@ std::int64_t ContarDirecto(sqlite3_stmt* st) {
     return n;
 }
 
+// The orders found, as SQLite's LIKE counts them.
+std::int64_t Encontradas() {
+    static const std::int64_t n = [] {
+        sqlite3_stmt* st = RawPrepare(Listado().Raw(), kConteoDirecto);
+        const std::string patron = std::string("%") + kTexto + "%";
+        sqlite3_bind_text(st, 1, patron.c_str(), -1, SQLITE_TRANSIENT);
+        const std::int64_t contadas = ContarDirecto(st);
+        sqlite3_finalize(st);
+        return contadas;
+    }();
+    return n;
+}
+
 void ConteoPrograma(benchmark::State& state) {
     for (auto _ : state) {
-        if (authorization::ContarRegistros(foundation::Db(), Busqueda()) != kEncontradas) {
+        if (authorization::ContarRegistros(foundation::Db(), Busqueda()) != Encontradas()) {
             state.SkipWithError("the program's count differs from SQLite's");
         }
     }
@@ -66,7 +79,7 @@ void ConteoReferencia(benchmark::State& state) {
     const std::string patron = std::string("%") + kTexto + "%";
     sqlite3_bind_text(st, 1, patron.c_str(), -1, SQLITE_TRANSIENT);
     for (auto _ : state) {
-        if (ContarDirecto(st) != kEncontradas) state.SkipWithError("wrong count");
+        if (ContarDirecto(st) != Encontradas() || Encontradas() == 0) state.SkipWithError("wrong count");
     }
     sqlite3_finalize(st);
 }

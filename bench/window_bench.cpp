@@ -3,9 +3,12 @@
 // told): every page action (first, next, previous and last page, and a jump
 // to the middle page) in every order the window sorts by (its own, and
 // number, date, due date, customer and amount, each ascending and
-// descending). The window (FrmAutorizarNPBloq, shown on the display) is
-// driven only through its own widgets: the page buttons, the page selector,
-// a click on a column's title and the sort buttons. A case is timed from the
+// descending); the turns at the ends (previous onto and on page 1, next onto
+// and on the last page) in its own order, and by amount descending after a
+// search in every column; and, on up to 1,000,000 orders, the heap after 20
+// and after 1,000 changes of sort. The window (FrmAutorizarNPBloq, shown on
+// the display) is driven only through its own widgets: the page buttons, the
+// page selector, a click on a column's title and the sort buttons. A case is timed from the
 // press until the page is painted and the display server has drawn it.
 //
 // Beside each, the smallest Qt window that shows the same page: a table of
@@ -32,6 +35,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -39,6 +43,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -47,10 +52,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "authorization/frm_autorizar_np_bloq.h"
@@ -94,12 +101,34 @@ const Orden kOrdenes[] = {
     {"observations desc", "OBSERVACIONES", "OBSERVACIONES", true},
 };
 
-enum class Accion { Primera, Siguiente, Anterior, Ultima, Salto };
+// The page actions; the last four at an end of the list: previous from page
+// 2 and on page 1, next from the page before the last and on the last.
+enum class Accion {
+    Primera,
+    Siguiente,
+    Anterior,
+    Ultima,
+    Salto,
+    AnteriorAPrimera,
+    AnteriorEnPrimera,
+    SiguienteAUltima,
+    SiguienteEnUltima
+};
+
+// Whether the action shows other rows than those shown before it.
+bool CambiaLaPagina(Accion accion) {
+    return accion != Accion::AnteriorEnPrimera && accion != Accion::SiguienteEnUltima;
+}
 
 struct Caso {
     const Orden* orden;
     Accion accion;
+    bool busqueda = false;  // the list found by kBuscado in every column
 };
+
+// What a case with a search types in the search box, "Todos" chosen: a text
+// found in about a tenth of the orders (in their numbers and amounts).
+constexpr const char* kBuscado = "10";
 
 const char* NombreAccion(Accion accion) {
     switch (accion) {
@@ -108,21 +137,43 @@ const char* NombreAccion(Accion accion) {
     case Accion::Anterior: return "previous page";
     case Accion::Ultima: return "last page";
     case Accion::Salto: return "jump to the middle page";
+    case Accion::AnteriorAPrimera: return "previous onto page 1";
+    case Accion::AnteriorEnPrimera: return "previous on page 1";
+    case Accion::SiguienteAUltima: return "next onto the last page";
+    case Accion::SiguienteEnUltima: return "next on the last page";
     }
     return "";
 }
 
-// The file's list: its size and pages.
+// The file's list: its size and pages; `filtro`, the condition of a search
+// on it ("" for the whole list).
 struct Lista {
     std::string archivo;
     std::int64_t total = 0;
+    std::string filtro;
     std::int64_t Paginas() const { return (total + kPorPagina - 1) / kPorPagina; }
     std::int64_t Medio() const { return Paginas() / 2; }
 };
 
-Lista& LaLista() {
-    static Lista lista;
-    return lista;
+Lista gEntera;
+Lista gBuscada;
+const Lista* gActual = &gEntera;
+
+// The list of the case being run.
+const Lista& LaLista() { return *gActual; }
+
+// The list a search in every column finds, as SQLite's LIKE finds it in the
+// columns the search covers (the dates only for a date); counted on first use.
+const Lista& ListaBuscada(sqlite3* db) {
+    if (gBuscada.total == 0) {
+        const std::string patron = std::string("'%") + kBuscado + "%'";
+        gBuscada.archivo = gEntera.archivo;
+        gBuscada.filtro = " AND (TC LIKE " + patron + " OR IDCOMPROBANTE LIKE " + patron + " OR NOMBRE LIKE " +
+                          patron + " OR IMPORTE LIKE " + patron + " OR OBSERVACIONES LIKE " + patron + ")";
+        gBuscada.total = RawCount(db, "SELECT COUNT(*) FROM V_MV_CPTE WHERE TC = 'NP' AND BLOQUEADA = 1" +
+                                          gBuscada.filtro);
+    }
+    return gBuscada;
 }
 
 // The page an action starts from, and the page it shows. Next and previous
@@ -135,6 +186,10 @@ std::int64_t PaginaDeInicio(Accion accion) {
     case Accion::Primera: return 3;
     case Accion::Ultima:
     case Accion::Salto: return 1;
+    case Accion::AnteriorAPrimera: return 2;
+    case Accion::AnteriorEnPrimera: return 1;
+    case Accion::SiguienteAUltima: return LaLista().Paginas() - 1;
+    case Accion::SiguienteEnUltima: return LaLista().Paginas();
     }
     return 1;
 }
@@ -147,6 +202,10 @@ std::int64_t PaginaDestino(Accion accion) {
     case Accion::Anterior: return l.Medio() - 1;
     case Accion::Ultima: return l.Paginas();
     case Accion::Salto: return l.Medio();
+    case Accion::AnteriorAPrimera:
+    case Accion::AnteriorEnPrimera: return 1;
+    case Accion::SiguienteAUltima:
+    case Accion::SiguienteEnUltima: return l.Paginas();
     }
     return 1;
 }
@@ -194,14 +253,15 @@ constexpr int kColumnasMostradas = 7;
 constexpr int kColumnaId = 7;
 constexpr int kColumnaOrden = 8;
 
-std::string SelectLista(const char* columna, const std::string& resto) {
+// The statements of the list `lista` (its search's condition included).
+std::string SelectLista(const Lista& lista, const char* columna, const std::string& resto) {
     return std::string("SELECT TC, IDCOMPROBANTE, strftime('%d/%m/%Y', FECHA), strftime('%d/%m/%Y', FECHAESTFIN), "
                        "NOMBRE, IMPORTE, OBSERVACIONES, ID, ") +
-           columna + " FROM V_MV_CPTE WHERE TC = 'NP' AND BLOQUEADA = 1" + resto;
+           columna + " FROM V_MV_CPTE WHERE TC = 'NP' AND BLOQUEADA = 1" + lista.filtro + resto;
 }
 
-std::string DeLaLista(const std::string& seleccion, const std::string& resto) {
-    return "SELECT " + seleccion + " FROM V_MV_CPTE WHERE TC = 'NP' AND BLOQUEADA = 1" + resto;
+std::string DeLaLista(const Lista& lista, const std::string& seleccion, const std::string& resto) {
+    return "SELECT " + seleccion + " FROM V_MV_CPTE WHERE TC = 'NP' AND BLOQUEADA = 1" + lista.filtro + resto;
 }
 
 class Sentencia {
@@ -252,21 +312,21 @@ std::shared_ptr<sqlite3_value> LeerValor(sqlite3_stmt* st) {
 // descending order is the ascending one read backwards.
 class Recorrido {
 public:
-    Recorrido(sqlite3* db, const Orden& orden)
+    Recorrido(sqlite3* db, const Orden& orden, const Lista& l)
         : orden_(orden),
-          grupoSube_(db, SelectLista(orden.columna, std::string(" AND ") + orden.columna +
-                                                    " = ?1 AND ID > ?2 ORDER BY ID LIMIT ?3")),
-          grupoBaja_(db, SelectLista(orden.columna, std::string(" AND ") + orden.columna +
-                                                    " = ?1 AND ID < ?2 ORDER BY ID DESC LIMIT ?3")),
-          mayor_(db, DeLaLista(orden.columna, std::string(" AND ") + orden.columna + " > ?1 ORDER BY " +
-                                                   orden.columna + " LIMIT 1")),
-          menor_(db, DeLaLista(orden.columna, std::string(" AND ") + orden.columna + " < ?1 ORDER BY " +
-                                                   orden.columna + " DESC LIMIT 1")),
-          minimo_(db, DeLaLista(orden.columna, std::string(" ORDER BY ") + orden.columna + " LIMIT 1")),
-          maximo_(db, DeLaLista(orden.columna, std::string(" ORDER BY ") + orden.columna + " DESC LIMIT 1")),
-          claves_(db, DeLaLista("ID", std::string(" ORDER BY ") + orden.columna +
-                                          (orden.descendente ? " DESC, ID DESC" : ", ID") + " LIMIT ?2 OFFSET ?1")),
-          porClave_(db, SelectLista(orden.columna, " AND ID = ?1")) {}
+          grupoSube_(db, SelectLista(l, orden.columna, std::string(" AND ") + orden.columna +
+                                                           " = ?1 AND ID > ?2 ORDER BY ID LIMIT ?3")),
+          grupoBaja_(db, SelectLista(l, orden.columna, std::string(" AND ") + orden.columna +
+                                                           " = ?1 AND ID < ?2 ORDER BY ID DESC LIMIT ?3")),
+          mayor_(db, DeLaLista(l, orden.columna, std::string(" AND ") + orden.columna + " > ?1 ORDER BY " +
+                                                     orden.columna + " LIMIT 1")),
+          menor_(db, DeLaLista(l, orden.columna, std::string(" AND ") + orden.columna + " < ?1 ORDER BY " +
+                                                     orden.columna + " DESC LIMIT 1")),
+          minimo_(db, DeLaLista(l, orden.columna, std::string(" ORDER BY ") + orden.columna + " LIMIT 1")),
+          maximo_(db, DeLaLista(l, orden.columna, std::string(" ORDER BY ") + orden.columna + " DESC LIMIT 1")),
+          claves_(db, DeLaLista(l, "ID", std::string(" ORDER BY ") + orden.columna +
+                                             (orden.descendente ? " DESC, ID DESC" : ", ID") + " LIMIT ?2 OFFSET ?1")),
+          porClave_(db, SelectLista(l, orden.columna, " AND ID = ?1")) {}
 
     // `n` rows after `desde` in the order shown (`adelante`), or before it,
     // or from the start (the end) of the order; in the order shown.
@@ -355,11 +415,14 @@ public:
         sqlite3_close(db_);
     }
 
+    // The walk of `orden` on the list of the case being run.
     Recorrido& De(const Orden& orden) {
-        std::unique_ptr<Recorrido>& r = recorridos_[&orden];
-        if (!r) r = std::make_unique<Recorrido>(db_, orden);
+        std::unique_ptr<Recorrido>& r = recorridos_[{&orden, &LaLista()}];
+        if (!r) r = std::make_unique<Recorrido>(db_, orden, LaLista());
         return *r;
     }
+
+    sqlite3* Raw() { return db_; }
 
     // The rows `leer` gives, read under the wait cursor and shown with the
     // first row's history; true once painted. `cambia`: the rows are not
@@ -420,7 +483,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<Sentencia> historia_;
-    std::map<const Orden*, std::unique_ptr<Recorrido>> recorridos_;
+    std::map<std::pair<const Orden*, const Lista*>, std::unique_ptr<Recorrido>> recorridos_;
     QWidget ventana_;
     QTableWidget* tabla_ = nullptr;
     QLabel* etiqueta_ = nullptr;
@@ -442,6 +505,14 @@ struct Esperado {
     std::vector<Fila> destino;
 };
 
+// A turn past an end: the walk finds nothing, and the page shown is read again.
+std::vector<Fila> EnUnExtremo(Recorrido& r, Accion accion, const std::vector<Fila>& inicio) {
+    const bool adelante = accion == Accion::SiguienteEnUltima;
+    std::vector<Fila> filas = r.Caminar(adelante ? &inicio.back() : &inicio.front(), kPorPagina, adelante);
+    if (filas.empty()) filas = r.Caminar(nullptr, static_cast<int>(inicio.size()), !adelante);
+    return filas;
+}
+
 // What the reference reads for the action, from the page it starts at.
 std::vector<Fila> LeerAccion(Recorrido& r, Accion accion, const std::vector<Fila>& inicio) {
     const Lista& l = LaLista();
@@ -451,13 +522,17 @@ std::vector<Fila> LeerAccion(Recorrido& r, Accion accion, const std::vector<Fila
     case Accion::Anterior: return r.Caminar(&inicio.front(), kPorPagina, false);
     case Accion::Ultima: return r.Caminar(nullptr, static_cast<int>(l.total - (l.Paginas() - 1) * kPorPagina), false);
     case Accion::Salto: return r.Pagina(l.Medio());
+    case Accion::AnteriorAPrimera: return r.Caminar(&inicio.front(), kPorPagina, false);
+    case Accion::SiguienteAUltima: return r.Caminar(&inicio.back(), kPorPagina, true);
+    case Accion::AnteriorEnPrimera:
+    case Accion::SiguienteEnUltima: return EnUnExtremo(r, accion, inicio);
     }
     return {};
 }
 
 const Esperado& EsperadoDe(const Caso& caso) {
-    static std::map<std::pair<const Orden*, Accion>, Esperado> esperados;
-    Esperado& e = esperados[{caso.orden, caso.accion}];
+    static std::map<std::tuple<const Orden*, Accion, bool>, Esperado> esperados;
+    Esperado& e = esperados[{caso.orden, caso.accion, caso.busqueda}];
     if (e.destino.empty()) {
         Recorrido& r = Minima().De(*caso.orden);
         e.inicio = r.Pagina(PaginaDeInicio(caso.accion));
@@ -481,7 +556,8 @@ std::string PulsarReferencia(const Caso& caso, double& segundos) {
     Minima().Mostrar(PaginaDeInicio(caso.accion), [&] { return esperado.inicio; }, filas, false);
     const Reloj::time_point inicio = Reloj::now();
     const bool pintada = Minima().Mostrar(
-        PaginaDestino(caso.accion), [&] { return LeerAccion(r, caso.accion, esperado.inicio); }, filas);
+        PaginaDestino(caso.accion), [&] { return LeerAccion(r, caso.accion, esperado.inicio); }, filas,
+        CambiaLaPagina(caso.accion));
     segundos = Segundos(inicio);
     if (!pintada) return "the page was not painted";
     if (Claves(filas) != Claves(esperado.destino)) return "the reference's rows changed";
@@ -533,17 +609,40 @@ public:
         QCoreApplication::processEvents();
     }
 
-    // The action as a person does it; true once its page is painted.
+    // The action as a person does it; true once its page is painted (or,
+    // for one that shows the same rows, once the window has done it).
     bool Hacer(Accion accion) {
         const int antes = pinturas_->Cuantas();
         switch (accion) {
         case Accion::Primera: Boton("cmdPrimero")->click(); break;
-        case Accion::Siguiente: Boton("cmdSiguiente")->click(); break;
-        case Accion::Anterior: Boton("cmdAnterior")->click(); break;
+        case Accion::Siguiente:
+        case Accion::SiguienteAUltima:
+        case Accion::SiguienteEnUltima: Boton("cmdSiguiente")->click(); break;
+        case Accion::Anterior:
+        case Accion::AnteriorAPrimera:
+        case Accion::AnteriorEnPrimera: Boton("cmdAnterior")->click(); break;
         case Accion::Ultima: Boton("cmdUltimo")->click(); break;
         case Accion::Salto: Elegir(LaLista().Medio()); break;
         }
-        return HastaPintada(*pinturas_, antes);
+        return HastaPintada(*pinturas_, CambiaLaPagina(accion) ? antes : -1);
+    }
+
+    // The list found by kBuscado in every column ("Todos" chosen, the text
+    // typed, the search button), or the whole list again ("Actualizar").
+    // Either loads the list afresh, so the order is chosen again after it.
+    void Buscar(bool busqueda) {
+        if (busqueda == busqueda_) return;
+        if (busqueda) {
+            auto* campos = ventana_.findChild<QComboBox*>("CboFiltroCampo");
+            campos->setCurrentIndex(campos->findText("Todos"));
+            ventana_.findChild<QLineEdit*>("txtBuscar")->setText(kBuscado);
+            Boton("BUSCAR")->click();
+        } else {
+            Boton("ACTUALIZAR")->click();
+        }
+        QCoreApplication::processEvents();
+        busqueda_ = busqueda;
+        orden_ = nullptr;
     }
 
     // The keys of the rows shown, in order (the grid's last column).
@@ -605,6 +704,7 @@ private:
     QAbstractItemView* vista_ = nullptr;
     std::unique_ptr<Pinturas> pinturas_;
     const Orden* orden_ = nullptr;
+    bool busqueda_ = false;
 };
 
 std::unique_ptr<VentanaPrograma> gPrograma;
@@ -619,6 +719,7 @@ VentanaPrograma& Programa() {
 std::string PulsarPrograma(const Caso& caso, double& segundos) {
     const Esperado& esperado = EsperadoDe(caso);
     VentanaPrograma& v = Programa();
+    v.Buscar(caso.busqueda);
     v.Ordenar(*caso.orden);
     v.Ir(PaginaDeInicio(caso.accion));
     v.HuboMensaje();
@@ -638,6 +739,7 @@ void Par(benchmark::State& state, const Caso& caso) {
         state.SkipWithError("needs a real X display: QT_QPA_PLATFORM=xcb with DISPLAY set (Xvfb)");
         return;
     }
+    gActual = caso.busqueda ? &ListaBuscada(Minima().Raw()) : &gEntera;
     static std::mt19937 azar(std::random_device{}());
     for (auto _ : state) {
         double programa = 0;
@@ -660,6 +762,57 @@ void Par(benchmark::State& state, const Caso& caso) {
     }
 }
 
+// The bytes the program has taken from the heap and not given back.
+double MegabytesEnUso() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Memory over a day of sorting: the window sorted again and again (each of
+// its orders in turn, two pages turned in each), its heap in use read after
+// the first kOrdenadosAntes changes of sort and after kOrdenados, as the
+// counters MB_after_20 and MB_after_1000, and for the table as "program"
+// (after kOrdenados) beside "reference" (after kOrdenadosAntes). Fails when
+// it grew by more than kCrecimientoAdmitido: what a change of sort keeps must
+// be bounded.
+constexpr int kOrdenadosAntes = 20;
+constexpr int kOrdenados = 1000;
+constexpr double kCrecimientoAdmitido = 4.0;  // MB
+
+void MemoriaAlOrdenar(benchmark::State& state) {
+    if (QGuiApplication::platformName() != "xcb") {
+        state.SkipWithError("needs a real X display: QT_QPA_PLATFORM=xcb with DISPLAY set (Xvfb)");
+        return;
+    }
+    gActual = &gEntera;
+    VentanaPrograma& v = Programa();
+    v.Buscar(false);
+    const int cuantos = static_cast<int>(std::size(kOrdenes));
+    for (auto _ : state) {
+        double antes = 0;
+        for (int i = 1; i <= kOrdenados; ++i) {
+            v.Ordenar(kOrdenes[i % cuantos]);
+            v.Ir(2);
+            v.Ir(3);
+            if (i == kOrdenadosAntes) antes = MegabytesEnUso();
+        }
+        const double despues = MegabytesEnUso();
+        state.counters["MB_after_20"] = antes;
+        state.counters["MB_after_1000"] = despues;
+        state.counters["program"] = despues;
+        state.counters["reference"] = antes;
+        if (v.HuboMensaje()) {
+            state.SkipWithError("the window showed a message");
+        } else if (despues - antes > kCrecimientoAdmitido) {
+            const std::string error = "the heap grew with the changes of sort: " + std::to_string(antes) +
+                                      " MB after " + std::to_string(kOrdenadosAntes) + ", " +
+                                      std::to_string(despues) + " MB after " + std::to_string(kOrdenados);
+            state.SkipWithError(error.c_str());
+        }
+    }
+    v.Olvidar();
+}
+
 std::string ConMiles(std::int64_t n) {
     std::string texto = std::to_string(n);
     for (int i = static_cast<int>(texto.size()) - 3; i > 0; i -= 3) texto.insert(static_cast<std::size_t>(i), ",");
@@ -676,6 +829,26 @@ void RegistrarVentana() {
                 std::string("window: ") + NombreAccion(accion) + ", " + orden.nombre + ", " + tamano;
             RegistrarPar(nombre, [caso](benchmark::State& s) { Par(s, caso); })->UseManualTime()->Iterations(1);
         }
+    }
+    // The turns at the ends: in the window's own order, and in the order of
+    // amounts, descending, after a search in every column.
+    for (const bool busqueda : {false, true}) {
+        const Orden& orden = busqueda ? kOrdenes[10] : kOrdenes[0];
+        for (const Accion accion : {Accion::AnteriorAPrimera, Accion::AnteriorEnPrimera, Accion::SiguienteAUltima,
+                                    Accion::SiguienteEnUltima}) {
+            const Caso caso{&orden, accion, busqueda};
+            const std::string nombre = std::string("window: ") + NombreAccion(accion) + ", " + orden.nombre +
+                                       (busqueda ? ", search" : "") + ", " + tamano;
+            RegistrarPar(nombre, [caso](benchmark::State& s) { Par(s, caso); })->UseManualTime()->Iterations(1);
+        }
+    }
+    // What a change of sort keeps does not depend on the list's size: measured
+    // on the smaller lists only (a thousand loads of a larger one take minutes).
+    if (l.total <= 1000000) {
+        // Two runs, so that the table has their median.
+        RegistrarPar("window: heap MB after 1,000 (20) changes of sort, " + tamano, MemoriaAlOrdenar)
+            ->Iterations(1)
+            ->Repetitions(2);
     }
 }
 
@@ -696,7 +869,7 @@ int main(int argc, char** argv) {
         std::cerr << "tv_window_bench: --orders needs at least " << 3 * bench::kPorPagina << std::endl;
         return 2;
     }
-    bench::Lista& lista = bench::LaLista();
+    bench::Lista& lista = bench::gEntera;
     lista.archivo = bench::KeptOrders(static_cast<int>(ordenes));
     lista.total = ordenes;
     bench::AbrirSesion(foundation::Db(), lista.archivo);

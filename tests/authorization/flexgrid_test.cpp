@@ -350,6 +350,28 @@ TEST_F(FlexGridViewTest, ANewTitleIsDrawnAgain) {
     EXPECT_TRUE(enFilas.region.contains(QPoint(1, filas.sectionViewportPosition(2) + 1)));
 }
 
+// A title coloured by its cell (the sorted column's) is drawn in its colour,
+// the same picture at every paint, and the others as before.
+TEST_F(FlexGridViewTest, AColouredTitleIsDrawnInItsColourAtEveryPaint) {
+    QHeaderView& columnas = *vista_.horizontalHeader();
+    const auto centro = [&](int seccion) {
+        return QPoint(columnas.sectionViewportPosition(seccion) + columnas.sectionSize(seccion) / 2,
+                      columnas.height() / 2);
+    };
+    QApplication::processEvents();
+    const QColor antes = columnas.viewport()->grab().toImage().pixelColor(centro(1));
+    grid_.SetRow(0);
+    grid_.SetCol(2);
+    grid_.SetCellBackColor(ui::RGB(217, 246, 210));
+    QApplication::processEvents();
+    const QImage primera = columnas.viewport()->grab().toImage();
+    const QColor verde = primera.pixelColor(centro(1));
+    EXPECT_GT(verde.green(), verde.red() + 10);
+    EXPECT_GT(verde.green(), verde.blue() + 10);
+    EXPECT_EQ(primera.pixelColor(centro(0)), antes);
+    for (int vez = 0; vez < 3; ++vez) EXPECT_EQ(columnas.viewport()->grab().toImage(), primera);
+}
+
 // A column the user resizes keeps the width in the grid and is named; widths
 // the grid sets are not the user's.
 TEST_F(FlexGridViewTest, AColumnTheUserResizesTakesItsWidthInTheGrid) {

@@ -2,6 +2,7 @@
 // whose mouse and keys move the grid's current cell and selection. The view
 // never changes the selection on its own; it mirrors the grid's.
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QColor>
 #include <QFontMetricsF>
 #include <QFocusEvent>
@@ -11,12 +12,16 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "ui/flexgrid.h"
 #include "vb/conv.h"
@@ -68,6 +73,59 @@ QString TextThatFits(const QString& text, int width, const QFont& font) {
     while (!marks.isEmpty() && metrics.horizontalAdvance(marks) > width) marks.chop(1);
     return marks;
 }
+
+// Draws the titles, each one its cell colours (the sorted column's) with one
+// palette for each set of colours. The header gives the style a palette
+// copied and changed for every coloured title it paints, and the style
+// names the picture it keeps of a title after the palette's identity, in
+// Qt's pixmap cache: each paint would leave a picture and a name there, the
+// names for as long as the program runs.
+class TitleStyle : public QProxyStyle {
+public:
+    // Over a style of the application's kind (the desktop's when it has none by that name).
+    TitleStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const bool ownColours = widget == nullptr || option->palette.cacheKey() == widget->palette().cacheKey();
+        if (element != CE_HeaderSection || ownColours) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+        } else if (const auto* v2 = qstyleoption_cast<const QStyleOptionHeaderV2*>(option)) {
+            DrawSteady(QStyleOptionHeaderV2(*v2), painter, widget);
+        } else if (const auto* title = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
+            DrawSteady(QStyleOptionHeader(*title), painter, widget);
+        } else {
+            QProxyStyle::drawControl(element, option, painter, widget);
+        }
+    }
+
+private:
+    template <class Option>
+    void DrawSteady(Option title, QPainter* painter, const QWidget* widget) const {
+        const QPalette::ColorGroup group = title.palette.currentColorGroup();
+        title.palette = Steady(widget->palette(), title.palette);
+        title.palette.setCurrentColorGroup(group);
+        QProxyStyle::drawControl(CE_HeaderSection, &title, painter, widget);
+    }
+
+    // The widget's palette with the title's colours, the same for the same colours.
+    const QPalette& Steady(const QPalette& base, const QPalette& title) const {
+        const QBrush& back = title.button();
+        const QBrush& text = title.buttonText();
+        const auto key = std::make_tuple(base.cacheKey(), back.color().rgba(), text.color().rgba());
+        auto it = palettes_.find(key);
+        if (it == palettes_.end()) {
+            QPalette steady = base;
+            steady.setBrush(QPalette::Button, back);
+            steady.setBrush(QPalette::Window, back);
+            steady.setBrush(QPalette::ButtonText, text);
+            it = palettes_.emplace(key, steady).first;
+        }
+        return it->second;
+    }
+
+    mutable std::map<std::tuple<qint64, QRgb, QRgb>, QPalette> palettes_;
+};
 
 }  // namespace
 
@@ -222,6 +280,10 @@ FlexGridView::FlexGridView(FlexGrid& grid, QWidget* parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setHighlightSections(false);
+    auto* titleStyle = new TitleStyle;
+    titleStyle->setParent(this);
+    horizontalHeader()->setStyle(titleStyle);
+    verticalHeader()->setStyle(titleStyle);
 
     connect(&grid_, &FlexGrid::LayoutChanged, this, [this] { ApplyLayout(); });
     connect(&grid_, &FlexGrid::CellChanged, this, [this](int r, int c) { model_->Changed(r, c); });
