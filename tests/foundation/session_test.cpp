@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
+#include "db/wait_notice.h"
 #include "foundation/configuracion.h"
 #include "foundation/db_dll.h"
+#include "foundation/db_dll_connection.h"
 #include "foundation/frm_acceso.h"
 #include "foundation/session.h"
 #include "helpers/helpers.h"
@@ -272,20 +275,40 @@ private:
 
 // The user at the notice of a wait: gives up at its first showing, or sees
 // it shown `vecesAntesDeCerrar` times and then the other station closes.
+// A start that waits for the file without its notice fails at once, saying
+// so: the engine tells a wait notice of the test's own, which start-up
+// replaces for as long as it shows its notice; and within a short command
+// timeout a connection error box that comes before the notice.
 class OperadorQueEspera : public ui::ScriptedOperator {
 public:
     explicit OperadorQueEspera(EstacionQueEscribe& estacion, int vecesAntesDeCerrar)
-        : estacion_(estacion), vecesAntesDeCerrar_(vecesAntesDeCerrar) {}
+        : estacion_(estacion),
+          vecesAntesDeCerrar_(vecesAntesDeCerrar),
+          anterior_(adodb::SetWaitNotice([this](std::chrono::milliseconds) { return SinAviso("la espera"); })) {
+        Db().gCnn.SetCommandTimeout(5);
+    }
+    ~OperadorQueEspera() override { adodb::SetWaitNotice(std::move(anterior_)); }
     bool Waiting(const std::string& prompt, const std::string& title) override {
         const bool sigue = ScriptedOperator::Waiting(prompt, title);
         if (++veces_ == vecesAntesDeCerrar_) estacion_.Cierra();
         return sigue;
     }
+    int MsgBox(const std::string& prompt, int style, const std::string& title, const std::string& details) override {
+        if (veces_ == 0) return SinAviso(prompt) ? ui::vbYes : ui::vbNo;
+        return ScriptedOperator::MsgBox(prompt, style, title, details);
+    }
     int veces_ = 0;
 
 private:
+    bool SinAviso(const std::string& que) {
+        ADD_FAILURE() << "the start waited for a file another station holds without its wait notice: " << que;
+        estacion_.Cierra();
+        return false;
+    }
+
     EstacionQueEscribe& estacion_;
     int vecesAntesDeCerrar_;
+    adodb::WaitNotice anterior_;
 };
 
 // A start on a file another station holds shows, in Spanish, that it waits
@@ -326,6 +349,45 @@ TEST_F(IniciaSesionTest, AStartOnAFileAnotherStationHoldsShowsThatItWaitsAndLets
         EXPECT_EQ(operador.Shown()[0].kind, "Waiting");
         EXPECT_TRUE(gConfiguracionLeida);
     }
+}
+
+// A wait shorter than half a second shows nothing; from then on its notice
+// tells how long the step has waited, in whole seconds that never go back
+// (over several waits of the step too), its first text goes to the error
+// log, and it goes once the step is over.
+TEST_F(IniciaSesionTest, TheWaitNoticeShowsFromHalfASecondWithItsSeconds) {
+    class Avisos : public ui::ScriptedOperator {
+    public:
+        bool Waiting(const std::string& prompt, const std::string& title) override {
+            textos.push_back(prompt);
+            return ScriptedOperator::Waiting(prompt, title);
+        }
+        void WaitOver() override {
+            ++terminadas;
+            ScriptedOperator::WaitOver();
+        }
+        std::vector<std::string> textos;
+        int terminadas = 0;
+    } avisos;
+    using std::chrono::milliseconds;
+    {
+        const AvisoDeEspera aviso("empresa.db", Db().gLogErr);
+        EXPECT_TRUE(adodb::NoticeWait(milliseconds(0)));
+        EXPECT_TRUE(adodb::NoticeWait(milliseconds(499)));
+        EXPECT_TRUE(avisos.textos.empty());
+        EXPECT_TRUE(adodb::NoticeWait(milliseconds(500)));
+        EXPECT_TRUE(adodb::NoticeWait(milliseconds(2999)));
+        EXPECT_TRUE(adodb::NoticeWait(milliseconds(3000)));
+        EXPECT_TRUE(adodb::NoticeWait(milliseconds(100)));  // a later wait of the step
+        EXPECT_EQ(avisos.terminadas, 0);
+    }
+    const std::string espera = "Esperando la base de datos empresa.db:\notra estación la tiene bloqueada (";
+    EXPECT_EQ(avisos.textos, (std::vector<std::string>{espera + "0 s).", espera + "2 s).", espera + "3 s).",
+                                                        espera + "3 s)."}));
+    EXPECT_EQ(avisos.terminadas, 1);
+    EXPECT_FALSE(adodb::WaitNoticeInstalled());
+    EXPECT_NE(ErrorLog().find("otra estación la tiene bloqueada (0 s)."), std::string::npos) << ErrorLog();
+    EXPECT_EQ(ErrorLog().find("(2 s)"), std::string::npos);
 }
 
 // A configuration file that is no regular file (a FIFO would hold the

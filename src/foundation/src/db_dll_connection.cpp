@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -24,46 +25,12 @@ namespace foundation {
 namespace {
 
 constexpr const char* kRutinaConexion = "OpenServerADODB";
+// Where the error log places a wait's notice.
+constexpr const char* kRutinaEspera = "Espera";
 // The provider's number for a log-in the database refused.
 constexpr long kErrAccesoDenegado = -2147217843;
 
-// A wait for other stations this long goes unnoticed; a longer one shows
-// its notice, with "Cancelar".
-constexpr std::chrono::milliseconds kAvisoDeEsperaTras{500};
-
 std::string Q(const std::string& value) { return adodb::QuoteConnectionValue(value); }
-
-// While the connection opens and its user is checked, a wait for a database
-// another station holds (adodb::WaitNotice) shows that it waits, and how
-// long, and lets the user give up: the opening then fails as the file busy,
-// and the connection error box says so. The notice goes when the step ends.
-class AvisoDeEspera {
-public:
-    explicit AvisoDeEspera(const std::string& base)
-        : base_(base), anterior_(adodb::SetWaitNotice([this](std::chrono::milliseconds esperado) {
-              return Avisar(esperado);
-          })) {}
-    ~AvisoDeEspera() {
-        adodb::SetWaitNotice(std::move(anterior_));
-        if (mostrado_) ui::WaitOver();
-    }
-    AvisoDeEspera(const AvisoDeEspera&) = delete;
-    AvisoDeEspera& operator=(const AvisoDeEspera&) = delete;
-
-private:
-    bool Avisar(std::chrono::milliseconds esperado) {
-        if (!mostrado_ && esperado < kAvisoDeEsperaTras) return true;
-        mostrado_ = true;
-        const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(esperado).count();
-        return ui::Waiting("Esperando la base de datos " + base_ +
-                               ":\notra estación la tiene bloqueada (" + std::to_string(segundos) + " s).",
-                           " Conexion a Base de Datos");
-    }
-
-    std::string base_;
-    adodb::WaitNotice anterior_;
-    bool mostrado_ = false;
-};
 
 std::string TextOf(const QLineEdit* box) { return box->text().toStdString(); }
 
@@ -151,6 +118,31 @@ void RequiereUsuarioRegistrado(DB_Dll& db) {
 
 }  // namespace
 
+// A wait for other stations this long goes unnoticed; a longer one shows
+// its notice, with "Cancelar".
+constexpr std::chrono::milliseconds kAvisoDeEsperaTras{500};
+
+AvisoDeEspera::AvisoDeEspera(const std::string& base, const std::string& gLogErr)
+    : base_(base), gLogErr_(gLogErr), anterior_(adodb::SetWaitNotice([this](std::chrono::milliseconds esperado) {
+          return Avisar(esperado);
+      })) {}
+
+AvisoDeEspera::~AvisoDeEspera() {
+    adodb::SetWaitNotice(std::move(anterior_));
+    if (mostrado_) ui::WaitOver();
+}
+
+// The seconds shown never go back, also over several waits of one step.
+bool AvisoDeEspera::Avisar(std::chrono::milliseconds esperado) {
+    if (!mostrado_ && esperado < kAvisoDeEsperaTras) return true;
+    segundos_ = std::max<long long>(segundos_, std::chrono::duration_cast<std::chrono::seconds>(esperado).count());
+    const std::string texto = "Esperando la base de datos " + base_ + ":\notra estación la tiene bloqueada (" +
+                              std::to_string(segundos_) + " s).";
+    if (!mostrado_) detail::AnotaMensaje(gLogErr_, kRutinaEspera, texto, 0);
+    mostrado_ = true;
+    return ui::Waiting(texto, " Conexion a Base de Datos");
+}
+
 std::string CadenaConexionOracle(const std::string& DBName, const std::string& Usuario,
                                  const std::string& Password) {
     return std::string("Provider=") + kProveedorOracle + ";Data Source=" + Q(DBName) + ";User Id=" + Q(Usuario) +
@@ -200,7 +192,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, std::string& 
         {
             [&] {
                 gCnn.SetCursorLocation(static_cast<int>(lCursor));
-                const AvisoDeEspera aviso(gDBName);
+                const AvisoDeEspera aviso(gDBName, gLogErr);
                 gCnn.Open(gConnString, "", "", -1);
                 RequiereUsuarioRegistrado(*this);
             },
@@ -209,7 +201,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, std::string& 
                     gEsAdmin = true;
                     return;
                 }
-                const AvisoDeEspera aviso(gDBName);
+                const AvisoDeEspera aviso(gDBName, gLogErr);
                 const vb::Variant admin =
                     DatosTabla("ta_usuarios", gUsuario, "Administrador", "nombre", 8, "", true);
                 gEsAdmin = vb::Val(vb::TextOf(admin)) == 1;

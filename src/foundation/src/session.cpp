@@ -250,7 +250,9 @@ void IniciaSesion(bool& UsarIni, std::string& LineaComando, std::string& CadenaC
         },
     });
     Etapa({[&] {
-        if (!db.gDBName.empty()) LeeConfiguracion(RutaApp);
+        if (db.gDBName.empty()) return;
+        const AvisoDeEspera aviso(db.gDBName, db.gLogErr);
+        LeeConfiguracion(RutaApp);
     }});
     Etapa({[&] { db.gCnn.SetDefaultDatabase(db.gDBName); }});
 }

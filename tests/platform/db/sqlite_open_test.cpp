@@ -21,12 +21,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "db_test_support.h"
 #include "db/adodb.h"
+#include "db/wait_notice.h"
 #include "engines.h"
 #include "vb/conv.h"
 #include "vb/variant.h"
@@ -1079,6 +1081,98 @@ TEST(AbrirSqlite, AStationThatMayWriteChecksTheCommittedState) {
     EXPECT_NE(e.Description().find("a la base de datos le faltan las tablas V_MV_CPTE:"), std::string::npos)
         << e.Description();
     EXPECT_TRUE(FilesIn(dir.Path()) == before);
+}
+
+// A station that may write starts on a log-mode file whose log's index was
+// removed while another station holds the file: it waits for that station
+// in the engine's busy wait, which tells the wait notice how long it has
+// waited, and ends as soon as the user gives up there, the file called busy.
+// Without a notice the wait lasts the command timeout.
+TEST(AbrirSqlite, TheBusyWaitOfAStartTellsTheWaitNoticeAndEndsWhenTheUserGivesUp) {
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("empresa.db");
+    sqlite3* otra = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &otra), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otra,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE V_MV_CPTE (ID INT);"
+                           "INSERT INTO V_MV_CPTE VALUES (1); BEGIN; SELECT * FROM V_MV_CPTE;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::filesystem::remove(path + "-shm");
+
+    std::vector<std::chrono::milliseconds> avisos;
+    adodb::SetWaitNotice([&](std::chrono::milliseconds esperado) {
+        avisos.push_back(esperado);
+        return esperado < std::chrono::milliseconds(300);
+    });
+    Connection cn;
+    cn.SetCommandTimeout(5);
+    cn.RequireTables({"V_MV_CPTE"});
+    const vb::Error e = ErrorOf([&] { cn.Open(Url(path)); });
+    adodb::SetWaitNotice({});
+    EXPECT_NE(e.Description().find("bloqueada"), std::string::npos) << e.Description();
+    ASSERT_FALSE(avisos.empty()) << "the start waited without telling the wait notice";
+    EXPECT_TRUE(std::is_sorted(avisos.begin(), avisos.end()));
+    // The wait ended where the user gave up.
+    EXPECT_EQ(std::count_if(avisos.begin(), avisos.end(), [](auto a) { return a >= std::chrono::milliseconds(300); }),
+              1);
+    sqlite3_exec(otra, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(otra);
+}
+
+// Whether a process holds the file shared (as a station holds it), seen
+// from another process.
+bool HeldShared(const std::string& path) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000 + 2;  // the bytes SQLite locks shared
+        lock.l_len = 510;
+        _exit(fd >= 0 && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
+    }
+    return EndedWell(child);
+}
+
+// A journal beside the file that is a link to it, or the file itself under
+// a second name, is none of the file's journals: looking at it reads it as
+// no journal and does not end the hold the station has on the file, and the
+// file stays as it was. (SQLite itself refuses to open a file whose journal
+// is a symbolic link.)
+TEST(AbrirSqlite, AJournalThatIsTheFileItselfIsNoneOfItsFiles) {
+    for (const bool simbolico : {true, false}) {
+        SCOPED_TRACE(simbolico ? "a symbolic link" : "a second name");
+        const testsupport::TempDir dir;
+        const std::string path = dir.File("empresa.db");
+        ExecDirect(path, "CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (7);");
+        const std::string diario = path + "-journal";
+        ASSERT_EQ(simbolico ? symlink(path.c_str(), diario.c_str()) : link(path.c_str(), diario.c_str()), 0);
+        std::optional<bool> sostenida;
+        adodb::SetQuietReadHook([&](adodb::QuietMoment moment) {
+            if (moment == adodb::QuietMoment::Read && !sostenida) sostenida = HeldShared(path);
+        });
+        {
+            Connection cn;
+            cn.RequireTables({"V_MV_CPTE"});
+            try {
+                cn.Open(Url(path));
+                EXPECT_FALSE(simbolico);
+                EXPECT_EQ(Scalar(cn, "SELECT ID FROM V_MV_CPTE"), vb::Variant(7));
+            } catch (const vb::Error& e) {
+                EXPECT_TRUE(simbolico) << e.Description();
+            }
+        }
+        adodb::SetQuietReadHook({});
+        EXPECT_EQ(sostenida, std::optional(true));
+        std::filesystem::remove(diario);
+        Connection despues;
+        despues.Open(Url(path));
+        EXPECT_EQ(Scalar(despues, "SELECT ID FROM V_MV_CPTE"), vb::Variant(7));
+        EXPECT_EQ(Scalar(despues, "PRAGMA integrity_check"), vb::Variant("ok"));
+    }
 }
 
 // A station that may not write the file reads the committed state beside a

@@ -223,41 +223,94 @@ TEST_F(QtOperatorTest, DetailsAndThePointerWhileTheBoxIsUp) {
     EXPECT_EQ(op.Shown().at(0).details, "A\nB");
 }
 
-// A text too long for a box within the screen is cut, with a note; the
-// whole text, and the details asked for, are in the details.
-TEST(FitToScreen, CutsWhatDoesNotFitAndKeepsTheWholeTextInTheDetails) {
-    const std::string lineas = [] {
+// A text too long for a box within the screen keeps its beginning and its
+// end, and says what it left out between them; the whole text, and the
+// details asked for, are in the details.
+TEST(FitToScreen, KeepsTheBeginningAndTheEndAndTheWholeTextInTheDetails) {
+    const auto lineas = [](int n, const std::string& fin) {
         std::string t;
-        for (int i = 0; i < 200; ++i) t += "línea " + std::to_string(i) + "\r\n";
+        for (int i = 0; i < n; ++i) t += "línea " + std::to_string(i) + fin;
         return t;
-    }();
+    };
     struct Caso {
         std::string texto;
         std::string detalles;
-        bool cortado;
+        std::string principio;  // empty: the text is shown whole
+        std::string omitido;
+        std::string final;
     };
+    const std::string sesenta(60, 'x');
     const Caso casos[] = {
-        {"Error de conexión\rDescripcion: no existe\r", "", false},
-        {"corto", "A\nB", false},
-        {std::string(1000, 'x') + "\n", "", false},
-        {lineas, "", true},
-        {"/ruta/" + std::string(130000, 'd') + ".db", "A\nB", true},
-        {std::string(5000, '\n'), "", true},
+        {"Error de conexión\rDescripcion: no existe\r", "", "", "", ""},
+        {"corto", "A\nB", "", "", ""},
+        {std::string(1000, 'x') + "\n", "", "", "", ""},
+        // Exactly 20 lines of the box, each of exactly 60 characters, fit.
+        {[&] {
+             std::string t;
+             for (int i = 0; i < 20; ++i) t += sesenta + "\r\n";
+             return t;
+         }(),
+         "", "", "", ""},
+        {std::string(20 * 60, 'x'), "", "", "", ""},
+        // One character more takes a line more.
+        {std::string(20 * 60 + 1, 'x'), "", std::string(9 * 60, 'x') + " … (se omiten ", "caracteres", ""},
+        {lineas(21, "\n"), "", "línea 0\n", "… (se omiten 4 líneas) …", "línea 20\n"},
+        {lineas(200, "\r\n"), "", "línea 0\r\n", "… (se omiten 183 líneas) …", "línea 199\r\n"},
+        {"/ruta/" + std::string(130000, 'd') + ".db\n - Desea Intentarlo Nuevamente???", "A\nB", "/ruta/ddd",
+         "… (se omiten 129049 caracteres) …", "ddd.db\n - Desea Intentarlo Nuevamente???"},
+        {std::string(5000, '\n'), "", "\n", "líneas) …", "\n"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.texto.substr(0, 40));
         const ui::BoxText mostrado = ui::FitToScreen(caso.texto, caso.detalles);
-        if (!caso.cortado) {
+        if (caso.principio.empty()) {
             EXPECT_EQ(mostrado.prompt, caso.texto);
             EXPECT_EQ(mostrado.details, caso.detalles);
             continue;
         }
-        const std::string nota = "(Texto cortado: se muestran ";
-        const std::size_t enNota = mostrado.prompt.rfind("…\n\n" + nota);
-        ASSERT_NE(enNota, std::string::npos) << mostrado.prompt;
-        EXPECT_EQ(caso.texto.compare(0, enNota, mostrado.prompt, 0, enNota), 0);  // the text's own beginning
+        EXPECT_EQ(mostrado.prompt.rfind(caso.principio, 0), 0u) << mostrado.prompt;
+        EXPECT_NE(mostrado.prompt.find(caso.omitido), std::string::npos) << mostrado.prompt;
+        EXPECT_TRUE(mostrado.prompt.ends_with(caso.final)) << mostrado.prompt;
         EXPECT_LT(mostrado.prompt.size(), 1400u);
         EXPECT_EQ(mostrado.details, caso.detalles.empty() ? caso.texto : caso.texto + "\n\n" + caso.detalles);
+    }
+}
+
+// A list is cut between its items, saying how many it leaves out; a cut
+// never falls inside a character of two UTF-16 units.
+TEST(FitToScreen, CutsAListBetweenItsItemsAndNeverACharacterInTwo) {
+    std::string lista = "No se grabaron los comprobantes ";
+    for (int i = 1; i <= 100; ++i) lista += "FC 0001-0000" + std::to_string(1000 + i) + (i < 100 ? ", " : "");
+    lista += ": vuelva a grabarlos.";
+    const std::string cortada = ui::FitToScreen(lista, "").prompt;
+    const std::size_t omitidos = cortada.find(", … y ");
+    ASSERT_NE(omitidos, std::string::npos) << cortada;
+    // Every item named, or counted among those left out.
+    int nombrados = 0;
+    for (std::size_t at = cortada.find("FC "); at != std::string::npos; at = cortada.find("FC ", at + 1)) ++nombrados;
+    const int contados = std::stoi(cortada.substr(omitidos + std::string(", … y ").size()));
+    EXPECT_EQ(nombrados + contados, 100) << cortada;
+    EXPECT_NE(cortada.find(" comprobantes más …, FC "), std::string::npos) << cortada;
+    EXPECT_TRUE(cortada.ends_with("FC 0001-00001100: vuelva a grabarlos."));
+
+    // "𝄞" is two UTF-16 units (four bytes): the beginning kept ends, and the
+    // end kept begins, right inside one or right between two.
+    const std::string clave = "\xF0\x9D\x84\x9E";
+    for (const std::size_t antes : {9 * 60 - 1, 9 * 60}) {
+        for (const std::string despues : {"", "b"}) {
+            SCOPED_TRACE(std::to_string(antes) + despues);
+            std::string texto(antes, 'a');
+            for (int i = 0; i < 400; ++i) texto += clave;
+            texto += despues;
+            const std::string mostrado = ui::FitToScreen(texto, "").prompt;
+            EXPECT_EQ(QString::fromStdString(mostrado).count(QChar::ReplacementCharacter), 0) << mostrado;
+            const std::size_t corte = mostrado.find(" … (se omiten ");
+            ASSERT_NE(corte, std::string::npos);
+            EXPECT_EQ(mostrado.substr(0, corte), std::string(antes, 'a'));
+            const std::string final = mostrado.substr(mostrado.find(") … ") + std::string(") … ").size());
+            EXPECT_EQ(final.size() % clave.size(), despues.size());
+            EXPECT_TRUE(final.starts_with(clave) && final.ends_with(clave + despues));
+        }
     }
 }
 
@@ -268,13 +321,14 @@ TEST_F(QtOperatorTest, ABoxOfAHugeTextStaysWithinTheScreen) {
                               std::string(130000, 'd') + ".db\r - Desea Intentarlo Nuevamente??? ";
     QRect caja, pantalla;
     std::vector<QRect> botones;
-    QString detalles;
+    QString detalles, mostrado;
     WhenModal([&](QWidget& w) {
         auto& box = dynamic_cast<QMessageBox&>(w);
         caja = box.frameGeometry();
         pantalla = box.screen()->availableGeometry();
         for (QAbstractButton* b : box.buttons()) botones.emplace_back(b->mapToGlobal(QPoint(0, 0)), b->size());
         detalles = box.detailedText();
+        mostrado = box.text();
         box.button(QMessageBox::No)->click();
     });
     EXPECT_EQ(ui::MsgBox(texto, ui::vbYesNo + ui::vbCritical, " Error de Conexion a Base de Datos"), ui::vbNo);
@@ -282,6 +336,7 @@ TEST_F(QtOperatorTest, ABoxOfAHugeTextStaysWithinTheScreen) {
     EXPECT_LE(caja.width(), pantalla.width());
     ASSERT_EQ(botones.size(), 3u);  // Sí, No and the details
     for (const QRect& b : botones) EXPECT_TRUE(pantalla.contains(b)) << b.y() << " " << pantalla.height();
+    EXPECT_TRUE(mostrado.endsWith(" - Desea Intentarlo Nuevamente??? "));
     std::string enDetalles = texto;  // the details read line ends as "\n"
     std::replace(enDetalles.begin(), enDetalles.end(), '\r', '\n');
     EXPECT_TRUE(detalles.toStdString() == enDetalles);

@@ -319,6 +319,7 @@ public:
         if (writable) {
             // Where another station holds the file past the busy timeout, it
             // keeps its journal mode this time.
+            FollowWaitNotice();
             sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         }
         Exec("PRAGMA foreign_keys=ON");
@@ -385,11 +386,38 @@ public:
     }
 
     void SetCommandTimeout(long seconds) override {
-        const long long ms = seconds <= 0 ? INT_MAX : std::min<long long>(seconds * 1000LL, INT_MAX);
-        sqlite3_busy_timeout(db_, static_cast<int>(ms));
+        busyLimit_ = std::chrono::milliseconds(seconds <= 0 ? INT_MAX : std::min<long long>(seconds * 1000LL, INT_MAX));
+        noticing_ = false;
+        sqlite3_busy_timeout(db_, static_cast<int>(busyLimit_.count()));
     }
 
 private:
+    // While a wait notice is installed (wait_notice.h), the busy wait tells
+    // it how long it has waited; otherwise it is the engine's own.
+    void FollowWaitNotice() {
+        const bool installed = WaitNoticeInstalled();
+        if (installed == noticing_) return;
+        noticing_ = installed;
+        if (installed) sqlite3_busy_handler(db_, &SqliteEngine::WaitWhileBusy, this);
+        else sqlite3_busy_timeout(db_, static_cast<int>(busyLimit_.count()));
+    }
+
+    // Pauses as the engine's own busy timeout does (the same steps, up to the
+    // command timeout), and gives up at once when the user gave up at the
+    // wait notice (wait_notice.h): the statement then fails as busy.
+    static int WaitWhileBusy(void* self, int count) {
+        static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+        auto& engine = *static_cast<SqliteEngine*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (count == 0) engine.busySince_ = now;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - engine.busySince_);
+        const auto left = engine.busyLimit_ - waited;
+        if (left <= std::chrono::milliseconds::zero() || !NoticeWait(waited)) return 0;
+        const std::chrono::milliseconds step(kSteps[std::min<std::size_t>(count, std::size(kSteps) - 1)]);
+        std::this_thread::sleep_for(std::min(step, left));
+        return 1;
+    }
+
     void CheckTables(const std::vector<std::string>& required) {
         std::string missing;
         const std::vector<std::pair<std::string, std::string>> tables = Tables();
@@ -441,6 +469,7 @@ private:
     }
 
     Statement Prepare(const std::string& sql) {
+        FollowWaitNotice();
         sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()) + 1, &raw, &tail) != SQLITE_OK) {
@@ -460,6 +489,7 @@ private:
 
     // Steps the statement: true on a row, false at its end; a failure raises.
     bool NextRow(sqlite3_stmt* st) {
+        FollowWaitNotice();
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) return true;
         if (rc != SQLITE_DONE) RaiseEngine(db_, false);
@@ -467,6 +497,7 @@ private:
     }
 
     void Exec(const char* sql) {
+        FollowWaitNotice();
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) RaiseEngine(db_, false);
     }
 
@@ -678,6 +709,9 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const Batch>> cache_;
     std::unordered_map<std::string, std::optional<std::vector<TableColumn>>> columns_;
     std::unordered_map<std::string, Statement> kept_;  // reset, ready to run again
+    std::chrono::milliseconds busyLimit_{0};
+    std::chrono::steady_clock::time_point busySince_;  // of the busy wait going on
+    bool noticing_ = false;                            // the busy wait tells the wait notice
 };
 
 // ---- Opening ----------------------------------------------------------------------
@@ -820,15 +854,28 @@ SideFiles SideFilesOf(const std::string& path) {
     return {::lstat((path + "-wal").c_str(), &st) == 0, ::lstat((path + "-shm").c_str(), &st) == 0};
 }
 
-// The first bytes of a regular file, fewer when it is shorter, none when it
-// cannot be read.
-std::string FirstBytes(const std::string& path, std::size_t count) {
-    const int fd = OpenWithoutWaiting(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+// The first bytes of a file beside the database (`side` its suffix), fewer
+// when it is shorter; none when it cannot be read or is no file of its own:
+// a link, or the database itself under another name. Such a file is looked
+// at as a damaged one, holding nothing; it is never opened, since closing
+// the database through another name would end the locks this process holds
+// on it.
+std::string FirstBytesBeside(const std::string& path, const char* side, std::size_t count) {
+    const std::string name = path + side;
+    struct stat beside {}, database {};
+    if (::lstat(name.c_str(), &beside) != 0 || !S_ISREG(beside.st_mode)) return {};
+    if (::stat(path.c_str(), &database) == 0 && database.st_dev == beside.st_dev && database.st_ino == beside.st_ino) {
+        return {};
+    }
+    const int fd = OpenWithoutWaiting(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
     if (fd < 0) return {};
     std::string bytes(count, '\0');
-    struct stat st {};
+    struct stat opened {};
     ssize_t n = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::pread(fd, bytes.data(), count, 0);
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == beside.st_dev &&
+        opened.st_ino == beside.st_ino) {
+        n = ::pread(fd, bytes.data(), count, 0);
+    }
     ::close(fd);
     bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return bytes;
@@ -841,7 +888,7 @@ std::string FirstBytes(const std::string& path, std::size_t count) {
 // alone holds pages that were never committed.
 bool JournalWithPages(const std::string& path) {
     static const std::string kMark("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-    return FirstBytes(path + "-journal", kMark.size()) == kMark;
+    return FirstBytesBeside(path, "-journal", kMark.size()) == kMark;
 }
 
 // A write-ahead log beside the file that holds frames: its header bears the
@@ -849,7 +896,7 @@ bool JournalWithPages(const std::string& path) {
 // nothing to the file.
 bool LogWithFrames(const std::string& path) {
     constexpr std::size_t kHeader = 32, kFrameHeader = 24;
-    const std::string head = FirstBytes(path + "-wal", kHeader + kFrameHeader);
+    const std::string head = FirstBytesBeside(path, "-wal", kHeader + kFrameHeader);
     if (head.size() < kHeader + kFrameHeader) return false;
     const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(head[i])); };
     const std::uint32_t mark = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);

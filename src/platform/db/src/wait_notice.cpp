@@ -15,6 +15,8 @@ WaitNotice& Installed() {
 
 WaitNotice SetWaitNotice(WaitNotice notice) { return std::exchange(Installed(), std::move(notice)); }
 
+bool WaitNoticeInstalled() { return static_cast<bool>(Installed()); }
+
 bool NoticeWait(std::chrono::milliseconds waited) {
     const WaitNotice& notice = Installed();
     return !notice || notice(waited);

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
+#include <vector>
 #include <stdexcept>
 #include <utility>
 
@@ -98,9 +100,12 @@ private:
 
 // How much of a text a box shows: lines of up to this many characters (a
 // longer one wraps into several), and at most this many such lines, so that
-// the box and its buttons fit on a screen of 600 pixels.
+// the box and its buttons fit on a screen of 600 pixels. A text cut keeps
+// this many lines of its beginning and of its end.
 constexpr int kCaracteresPorLinea = 60;
 constexpr int kLineasEnPantalla = 20;
+constexpr int kLineasDelPrincipio = 9;
+constexpr int kLineasDelFinal = 8;
 
 bool FinDeLinea(QChar c) { return c == u'\n' || c == u'\r'; }
 
@@ -122,37 +127,124 @@ QString ConCortesDeLinea(const QString& texto) {
     return con;
 }
 
-}  // namespace
+// A line of a text, [inicio, fin), its end ("\r\n", "\r" or "\n") left out.
+struct Tramo {
+    qsizetype inicio;
+    qsizetype fin;
+};
 
-BoxText FitToScreen(const std::string& prompt, const std::string& details) {
-    const QString texto = QString::fromStdString(prompt);
-    int lineas = 0;
-    qsizetype inicio = 0;  // of the next line; past the end once every line fits
-    qsizetype corte = 0;   // the characters shown
+std::vector<Tramo> LineasDe(const QString& texto) {
+    std::vector<Tramo> lineas;
+    qsizetype inicio = 0;
     while (inicio < texto.size()) {
         qsizetype fin = inicio;
         while (fin < texto.size() && !FinDeLinea(texto[fin])) ++fin;
-        const qsizetype largo = fin - inicio;
-        const qsizetype cabe = static_cast<qsizetype>(kLineasEnPantalla - lineas) * kCaracteresPorLinea;
-        if (largo > cabe) {
-            corte = inicio + cabe;
-            break;
-        }
-        lineas += std::max<int>(1, static_cast<int>((largo + kCaracteresPorLinea - 1) / kCaracteresPorLinea));
-        // A line ends at "\r\n" as at either alone.
+        lineas.push_back({inicio, fin});
         inicio = fin + (fin + 1 < texto.size() && texto[fin] == u'\r' && texto[fin + 1] == u'\n' ? 2 : 1);
-        corte = std::min(inicio, texto.size());
-        if (lineas >= kLineasEnPantalla) break;
     }
-    if (corte >= texto.size()) return {prompt, details};
-    if (texto[corte - 1].isHighSurrogate()) --corte;  // never half a character
-    const QString nota = QStringLiteral("…\n\n(Texto cortado: se muestran %1 de %2 caracteres; el texto completo "
-                                        "está en los detalles.)")
-                             .arg(corte)
-                             .arg(texto.size());
+    return lineas;
+}
+
+// How many lines of the box a line of the text takes.
+int Renglones(qsizetype largo) {
+    return std::max(1, static_cast<int>((largo + kCaracteresPorLinea - 1) / kCaracteresPorLinea));
+}
+
+int RenglonesDe(const std::vector<Tramo>& lineas) {
+    int total = 0;
+    for (const Tramo& l : lineas) total += Renglones(l.fin - l.inicio);
+    return total;
+}
+
+// Where the first `renglones` lines of the box end, or the last ones begin.
+template <class Lineas>
+qsizetype Hasta(const Lineas& lineas, int renglones, bool delFinal) {
+    for (const Tramo& l : lineas) {
+        const qsizetype largo = l.fin - l.inicio;
+        const int ocupa = Renglones(largo);
+        if (ocupa >= renglones) {
+            const qsizetype cabe = std::min<qsizetype>(largo, qsizetype{renglones} * kCaracteresPorLinea);
+            return delFinal ? l.fin - cabe : l.inicio + cabe;
+        }
+        renglones -= ocupa;
+    }
+    return delFinal ? 0 : lineas.back().fin;
+}
+
+// What stands for the part of a text left out: in a list ("A, B, C y D")
+// how many of its items; otherwise how many lines or characters.
+QString Omitido(const QString& antes, const QString& omitido, bool enLista) {
+    if (enLista) {
+        const QString de = antes.contains(QStringLiteral("comprobantes")) ? QStringLiteral(" comprobantes") : QString();
+        return QStringLiteral("… y %1%2 más …").arg(omitido.count(QStringLiteral(", "))).arg(de);
+    }
+    if (std::any_of(omitido.begin(), omitido.end(), FinDeLinea)) {
+        // The line end that closes the beginning kept is shown, not counted.
+        const qsizetype fin = omitido.startsWith(QStringLiteral("\r\n")) ? 2 : FinDeLinea(omitido.front()) ? 1 : 0;
+        return QStringLiteral("… (se omiten %1 líneas) …").arg(LineasDe(omitido.mid(fin)).size());
+    }
+    const auto caracteres = std::count_if(omitido.begin(), omitido.end(), [](QChar c) { return !c.isLowSurrogate(); });
+    return QStringLiteral("… (se omiten %1 caracteres) …").arg(caracteres);
+}
+
+// The text as a box shows it within the screen: whole, or, when it has more
+// lines than fit, its beginning and its end, with what was left out between
+// them told. A list is cut between its items; a character is never cut in two.
+std::optional<QString> Recortado(const QString& texto) {
+    const std::vector<Tramo> lineas = LineasDe(texto);
+    if (RenglonesDe(lineas) <= kLineasEnPantalla) return std::nullopt;
+    qsizetype corte = Hasta(lineas, kLineasDelPrincipio, false);
+    qsizetype sigue = Hasta(std::vector<Tramo>(lineas.rbegin(), lineas.rend()), kLineasDelFinal, true);
+    if (corte > 0 && texto[corte - 1].isHighSurrogate()) --corte;
+    if (sigue < texto.size() && texto[sigue].isLowSurrogate()) ++sigue;
+    if (corte < 1 || sigue <= corte) return std::nullopt;
+    const QString separador = QStringLiteral(", ");
+    const qsizetype antes = corte < separador.size() ? -1 : texto.lastIndexOf(separador, corte - separador.size());
+    const qsizetype despues = texto.indexOf(separador, sigue);
+    const bool enLista = antes >= 0 && antes + kCaracteresPorLinea >= corte && despues >= 0 &&
+                         despues <= sigue + kCaracteresPorLinea &&
+                         std::none_of(texto.begin() + antes, texto.begin() + despues, FinDeLinea);
+    if (enLista) {
+        corte = antes + separador.size();
+        sigue = despues + separador.size();
+    }
+    const QString omitido = texto.mid(corte, sigue - corte);
+    const QString entre = Omitido(texto.left(corte), omitido, enLista);
+    const auto borde = [](QChar c) { return FinDeLinea(c) ? QStringLiteral("\n") : QStringLiteral(" "); };
+    return texto.left(corte) + (enLista ? QString() : borde(omitido.front())) + entre +
+           (enLista ? separador : borde(omitido.back())) + texto.mid(sigue);
+}
+
+// The text in lines of at most kCaracteresPorLinea characters, broken at a
+// blank where there is one: a label that does not wrap by itself keeps its
+// width so.
+QString EnLineasCortas(const QString& texto) {
+    QString con;
+    const std::vector<Tramo> lineas = LineasDe(texto);
+    for (const Tramo& l : lineas) {
+        if (&l != &lineas.front()) con += u'\n';
+        qsizetype desde = l.inicio;
+        while (l.fin - desde > kCaracteresPorLinea) {
+            qsizetype hasta = desde + kCaracteresPorLinea;
+            const qsizetype blanco = texto.lastIndexOf(u' ', hasta);
+            if (blanco > desde) hasta = blanco;
+            else if (texto[hasta].isLowSurrogate()) --hasta;
+            con += texto.mid(desde, hasta - desde).trimmed() + u'\n';
+            desde = texto[hasta] == u' ' ? hasta + 1 : hasta;
+        }
+        con += texto.mid(desde, l.fin - desde);
+    }
+    return con;
+}
+
+}  // namespace
+
+BoxText FitToScreen(const std::string& prompt, const std::string& details) {
+    const std::optional<QString> recortado = Recortado(QString::fromStdString(prompt));
+    if (!recortado) return {prompt, details};
     std::string completo = prompt;
     if (!details.empty()) completo += "\n\n" + details;
-    return {(texto.left(corte) + nota).toStdString(), std::move(completo)};
+    return {recortado->toStdString(), std::move(completo)};
 }
 
 namespace {
@@ -234,7 +326,8 @@ public:
             notice_->setAutoClose(false);
             notice_->setWindowModality(Qt::ApplicationModal);
         }
-        const QString text = QString::fromStdString(prompt);
+        const QString whole = QString::fromStdString(prompt);
+        const QString text = EnLineasCortas(Recortado(whole).value_or(whole));
         if (notice_->labelText() != text) notice_->setLabelText(text);
         if (!notice_->isVisible()) notice_->show();
         QCoreApplication::processEvents();

@@ -2,9 +2,9 @@
 // (or, at a station that may not write it, read) and another station holds
 // it, the engine tells the notice installed here, before each new try, how
 // long it has waited; the notice may show it and answers whether to go on
-// waiting. A wait the notice ends fails as one whose time ran out (the file
-// busy). A statement waiting within the engine's own busy timeout does not
-// tell it. User-interface thread only.
+// waiting. So does a statement waiting on another station within the
+// command timeout while a notice is installed. A wait the notice ends fails
+// as one whose time ran out (the file busy). User-interface thread only.
 #pragma once
 
 #include <chrono>
@@ -17,6 +17,8 @@ using WaitNotice = std::function<bool(std::chrono::milliseconds waited)>;
 
 // Installs `notice` (an empty one: none) and returns the one it replaces.
 WaitNotice SetWaitNotice(WaitNotice notice);
+
+bool WaitNoticeInstalled();
 
 // What the installed notice answers for a wait of `waited`; true when none is installed.
 bool NoticeWait(std::chrono::milliseconds waited);

@@ -74,10 +74,12 @@ public:
 int MsgBox(const std::string& prompt, int style = vbOKOnly, const std::string& title = {},
            const std::string& details = {});
 // What a box shows of a text: the text itself, or, when it has more lines or
-// characters than a box can show within the screen, its beginning with a
-// note that it was cut; then the details hold the whole text (and the
-// details asked for after it). Qt's boxes show this; the operators are
-// handed the text as the program asked for it.
+// characters than a box can show within the screen, its beginning and its
+// end with what was left out between them told (how many items of a list,
+// else how many lines or characters); then the details hold the whole text
+// (and the details asked for after it). Qt's boxes show this, and the wait
+// notice shows its text so, wrapped; the operators are handed the text as
+// the program asked for it.
 struct BoxText {
     std::string prompt;
     std::string details;
