@@ -211,7 +211,8 @@ void TsDbGrid::MostrarNingunaPagina() {
         totalRegistros_ = 0;
         paginaActual_ = ultimaPagina_ = 0;
         filasAntes_ = filasMostradas_ = 0;
-        masAntes_ = masDespues_ = false;
+        numerosAproximados_ = false;
+        marcaContada_.reset();
         q_.Vista = {};
         paginas_->SetCount(0);
         indiceSelector_ = -1;
