@@ -4,11 +4,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "authorization/frm_autorizar_np_bloq.h"
+#include "authorization/tsdbgrid.h"
+#include "db/wait_notice.h"
 #include "foundation/db_dll.h"
 #include "foundation/session.h"
 #include "support.h"
@@ -130,6 +134,31 @@ TEST_F(ArranqueTest, DamageStartUpDoesNotReadIsReportedWhenTheListReadsIt) {
     EXPECT_EQ(log.size(), operador_.Shown().size());
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log[0].find("la base de datos está dañada ("), std::string::npos) << log[0];
+}
+
+// The first load of the list is part of the start: a wait for another
+// station while it reads shows the start's notice ("Cancelar" ends it), and
+// the notice goes once the list is shown.
+TEST_F(ArranqueTest, TheFirstLoadOfTheListWaitsUnderTheStartsNotice) {
+    Sql(testsupport::ReadFile(testsupport::SourceDir() / "db" / "schema.sql"));
+    Sql("INSERT INTO ta_usuarios (nombre, Administrador) VALUES ('ana', '1');"
+        "INSERT INTO V_MV_CPTE (ID, TC, IDCOMPROBANTE, FECHA, FECHAESTFIN, NOMBRE, IMPORTE, OBSERVACIONES, "
+        "BLOQUEADA) VALUES (1, 'NP', '0001-00000001', '2024-01-01 00:00:00', '2024-02-01 00:00:00', 'Cliente', 1, "
+        "'', 1);");
+    std::vector<bool> respuestas;
+    QObject::connect(&ventana_.TsDbGrid1(), &TsDbGrid::CargarPagina, [&](std::int64_t&) {
+        respuestas.push_back(adodb::NoticeWait(std::chrono::milliseconds(800)));
+    });
+    operador_.GiveUpWaitingAfter(1);
+
+    EXPECT_EQ(Arranca(), -1);
+
+    EXPECT_EQ(respuestas, std::vector<bool>{false});
+    ASSERT_EQ(operador_.Shown().size(), 1u);
+    EXPECT_EQ(operador_.Shown()[0].kind, "Waiting");
+    EXPECT_NE(operador_.Shown()[0].prompt.find("otra estación la tiene bloqueada"), std::string::npos)
+        << operador_.Shown()[0].prompt;
+    EXPECT_FALSE(adodb::WaitNoticeInstalled());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "db/adodb.h"
 #include "db/transaction.h"
 #include "foundation/db_dll.h"
+#include "foundation/db_dll_connection.h"
 #include "foundation/menu_exes.h"
 #include "foundation/session.h"
 #include "foundation/sql_literal.h"
@@ -335,6 +336,9 @@ void FrmAutorizarNPBloq::Form_Load() {
     std::string cadenaConexion;
     foundation::Db().gCnn.RequireTables(kTablasDeLaVentana);
     foundation::IniciaSesion(usarIni, lineaComando, cadenaConexion);
+    // The first load is still part of the start: a wait for another station
+    // shows its notice, with "Cancelar".
+    const foundation::AvisoDeEspera aviso(foundation::Db().gDBName, foundation::Db().gLogErr);
     CmdCargar_Click();
 }
 
