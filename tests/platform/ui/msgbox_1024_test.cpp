@@ -10,10 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -148,21 +145,3 @@ TEST_F(Pantalla1024Test, ACutBoxKeepsWhatWasRefusedAndWhatToDo) {
 }
 
 }  // namespace
-
-// The offscreen platform takes its screens from a file named in the platform's
-// arguments: one screen of 1024 by 768 pixels at 96 dots an inch.
-int main(int argc, char** argv) {
-    const std::filesystem::path pantalla =
-        std::filesystem::temp_directory_path() / ("tarvolin-avisos-1024-" + std::to_string(getpid()) + ".json");
-    std::ofstream(pantalla) << R"({"screens": [{"name": "Pantalla", "x": 0, "y": 0, "width": 1024, "height": 768,)"
-                               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + pantalla.string()).c_str(), 1);
-    int resultado = 0;
-    {
-        QApplication app(argc, argv);
-        ::testing::InitGoogleTest(&argc, argv);
-        resultado = RUN_ALL_TESTS();
-    }
-    std::filesystem::remove(pantalla);
-    return resultado;
-}
