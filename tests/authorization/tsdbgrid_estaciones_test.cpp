@@ -556,8 +556,8 @@ TEST_F(GridExtremosTest, TheTurnThatReachesAnEndNumbersItInTheListAsItIs) {
     EtiquetaDeLaLista(false);
 }
 
-// A page that cannot be read is reported, and the page shown stays, with
-// its label and numbers.
+// A page that cannot be read is reported once, and the page shown stays,
+// with its label and numbers.
 TEST_F(GridExtremosTest, APageThatCannotBeReadIsReportedAndThePageStays) {
     Llenar(30);
     Cargar();
@@ -568,8 +568,8 @@ TEST_F(GridExtremosTest, APageThatCannotBeReadIsReportedAndThePageStays) {
         operator_.ClearShown();
         for (int i = 0; i < 4; ++i) operator_.AnswerMsgBox(ui::vbOK);
         Pulsar(boton);
-        EXPECT_FALSE(operator_.Shown().empty());
-        for (const ui::RecordedBox& caja : operator_.Shown()) EXPECT_NE(caja.prompt.find("no such table"), std::string::npos);
+        ASSERT_EQ(operator_.Shown().size(), 1u);  // one box for one press
+        EXPECT_NE(operator_.Shown()[0].prompt.find("no such table"), std::string::npos);
         EXPECT_EQ(Mostradas(), Del(11, 20));
         EXPECT_EQ(TextoEtiqueta(), Etiqueta(2, 3));
         EXPECT_EQ(Numeros(), Del(11, 20));
