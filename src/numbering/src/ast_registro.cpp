@@ -46,7 +46,7 @@ enum class Resultado {
 // "RAISERROR('Otra estación tomó el número ... : no se grabó', 16, 1)", which fails a batch with
 // that text; RAISERROR reads "%" as a format.
 std::string RaiseTomado(const std::string& TC, double sucursal, double numero, const std::string& letra,
-                        const std::string& grabado = "este comprobante") {
+                        const std::string& grabado = kEsteComprobante) {
     const std::string texto =
         vb::Replace(std::string(kTomadoPorOtra) + " " + vb::Format(numero, "00000000") + " del comprobante " +
                         vb::Trim(TC) + " (sucursal " + vb::Format(sucursal, "0000") + ", letra " + letra +

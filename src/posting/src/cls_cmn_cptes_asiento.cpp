@@ -171,9 +171,9 @@ std::string NombreConSuOrigen(const std::string& TC, const std::string& Suc, con
                               const std::string& Letra, const std::string& TcOrigen, const std::string& CpteOrigen) {
     std::string nombre = NombreComprobante(TC, Suc, Nro, Letra);
     if (vb::UCase(vb::Trim(TC)) != "CMV" || vb::Trim(CpteOrigen).empty()) return nombre;
-    return nombre + " (costo de ventas de " +
-           NombreComprobante(TcOrigen, vb::Mid(CpteOrigen, 1, 4), vb::Mid(CpteOrigen, 5, 8), vb::Mid(CpteOrigen, 13, 1)) +
-           ")";
+    const std::string venta =
+        NombreComprobante(TcOrigen, vb::Mid(CpteOrigen, 1, 4), vb::Mid(CpteOrigen, 5, 8), vb::Mid(CpteOrigen, 13, 1));
+    return nombre + " (costo de ventas de " + venta + ")";
 }
 
 std::string OtroComprobanteDelAsiento(const AsientoAbierto& asiento) {

@@ -519,7 +519,8 @@ bool RechazoBase::FallaIgual() const {
 
 std::string QueHacerTrasElRechazo(const RechazoBase& rechazo, bool varios) {
     if (!rechazo.FallaIgual()) {
-        return varios ? " No se guardó nada de ellos; vuelva a grabarlos." : " No se guardó nada del comprobante; vuelva a grabarlo.";
+        return varios ? " No se guardó nada de ellos; vuelva a grabarlos."
+                      : " No se guardó nada del comprobante; vuelva a grabarlo.";
     }
     return varios ? " No se guardó nada de ellos. Grabarlos de nuevo así sería rechazado igual: corrija los "
                     "comprobantes o avise a quien administra la base de datos."

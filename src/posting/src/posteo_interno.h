@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "helpers/helpers.h"
+#include "numbering/ast.h"
 #include "vb/currency.h"
 #include "vb/error.h"
 
@@ -329,6 +330,6 @@ bool AvisoDelLote(const std::string& TC);
 // was for ("la descarga de insumos del comprobante RM ..."; default "este comprobante").
 std::string NumeroComprobanteSinEntregar(const std::string& TC, std::string& Sucursal, std::string& Letra,
                                          std::string* agotados = nullptr, std::string* chequeo = nullptr,
-                                         const std::string& grabado = "este comprobante");
+                                         const std::string& grabado = numbering::kEsteComprobante);
 
 }  // namespace posting::detail

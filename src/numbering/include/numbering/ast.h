@@ -81,8 +81,9 @@ bool DevuelveNumeroComprobante(const std::string& TC, const std::string& IdCompr
 // whose script runner has no such test.
 // Grabado names what the number was for ("la descarga de insumos del comprobante RM ...") in
 // that text: "antes de que se grabara <Grabado>".
+inline constexpr const char* kEsteComprobante = "este comprobante";
 std::string ChequeoNumeroLibre(const std::string& TC, const std::string& IdComprobante,
-                               const std::string& Grabado = "este comprobante");
+                               const std::string& Grabado = kEsteComprobante);
 // How the text of a batch failed by another station's taking its number begins (the
 // collision check and the compare-and-set of a range's counter).
 inline constexpr const char* kTomadoPorOtra = "Otra estación tomó el número";
