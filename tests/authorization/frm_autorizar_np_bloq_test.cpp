@@ -24,8 +24,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -150,25 +148,9 @@ protected:
         using std::filesystem::perms;
         std::filesystem::permissions(archivo, perms::owner_read | perms::group_read | perms::others_read);
         std::filesystem::permissions(home_.Path(), perms::all);
-        std::fflush(nullptr);
-        const pid_t lectora = fork();
-        if (lectora == 0) {
-            bool ok = geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
-            try {
-                ok = ok && cuerpo();
-            } catch (const vb::Error& e) {
-                std::fprintf(stderr, "%s\n", e.Description().c_str());
-                ok = false;
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s\n", e.what());
-                ok = false;
-            }
-            _exit(ok ? 0 : 1);
-        }
-        int estado = -1;
-        const bool terminada = waitpid(lectora, &estado, 0) == lectora;
+        const bool leyo = testsupport::AsAnotherUser(cuerpo);
         std::filesystem::permissions(archivo, perms::owner_read | perms::owner_write);
-        return terminada && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+        return leyo;
     }
     // In a process of its own: false, told on stderr, unless `cumple`.
     static bool Verifica(bool cumple, const std::string& que) {

@@ -16,8 +16,6 @@
 #include <tuple>
 
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "grid_fixture.h"
 #include "support.h"
@@ -1118,34 +1116,20 @@ TEST_F(GridDosEstacionesTest, AStationThatMayNotWriteWalksTheListForwardAndBack)
     for (const bool otraAbierta : {true, false}) {
         SCOPED_TRACE(otraAbierta ? "another station has the file open" : "nobody else has the file open");
         if (!otraAbierta) otra_.Close();
-        std::fflush(nullptr);
-        const pid_t lectora = fork();
-        if (lectora == 0) {
-            bool ok = geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
-            try {
-                db_.gCnn.Open("Provider=SQLOLEDB;Data Source=" + archivo);
-                GridQuery q = Principal(10);
-                for (const bool adelante : {true, false}) {
-                    const std::vector<long> vistas = Caminar(q, adelante, [](const PaginaLeida&) {});
-                    if (vistas != claves) {
-                        std::fprintf(stderr, "walking %s: %zu orders shown of %zu\n", adelante ? "forward" : "back",
-                                     vistas.size(), claves.size());
-                        ok = false;
-                    }
+        EXPECT_TRUE(testsupport::AsAnotherUser([&] {
+            db_.gCnn.Open("Provider=SQLOLEDB;Data Source=" + archivo);
+            GridQuery q = Principal(10);
+            bool ok = true;
+            for (const bool adelante : {true, false}) {
+                const std::vector<long> vistas = Caminar(q, adelante, [](const PaginaLeida&) {});
+                if (vistas != claves) {
+                    std::fprintf(stderr, "walking %s: %zu orders shown of %zu\n", adelante ? "forward" : "back",
+                                 vistas.size(), claves.size());
+                    ok = false;
                 }
-            } catch (const vb::Error& e) {
-                std::fprintf(stderr, "%s\n", e.Description().c_str());
-                ok = false;
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s\n", e.what());
-                ok = false;
             }
-            _exit(ok ? 0 : 1);  // the process never returns to the tests
-        }
-        int estado = 0;
-        ASSERT_GT(lectora, 0);
-        ASSERT_EQ(waitpid(lectora, &estado, 0), lectora);
-        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+            return ok;
+        }));
     }
 }
 

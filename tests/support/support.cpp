@@ -1,5 +1,9 @@
 #include "support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -66,5 +70,31 @@ void WriteFile(const std::filesystem::path& path, const std::string& content) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
     out << content;
 }
+
+int InProcess(const std::function<bool()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child != 0) return child;
+    bool ok = false;
+    try {
+        ok = body();
+    } catch (const vb::Error& e) {
+        std::fprintf(stderr, "%s\n", e.Description().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    _exit(ok ? 0 : 1);  // the child never returns to the tests
+}
+
+int InProcessAsAnotherUser(const std::function<bool()>& body) {
+    return InProcess([&] { return (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0)) && body(); });
+}
+
+bool EndedWell(int process) {
+    int status = 0;
+    return process > 0 && waitpid(process, &status, 0) == process && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool AsAnotherUser(const std::function<bool()>& body) { return EndedWell(InProcessAsAnotherUser(body)); }
 
 }  // namespace testsupport

@@ -43,4 +43,15 @@ long ErrorNumberOf(const std::function<void()>& call);
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 
+// A process of its own that runs `body` and ends with its result: status 0
+// when it returned true; what it raises is told on stderr. Returns its id.
+int InProcess(const std::function<bool()>& body);
+// The same as a user other than the files' owner (nobody, when the tests run
+// as root).
+int InProcessAsAnotherUser(const std::function<bool()>& body);
+// Whether the process ended with status 0 (waits for it).
+bool EndedWell(int process);
+// Runs `body` as another user in a process of its own; whether it returned true.
+bool AsAnotherUser(const std::function<bool()>& body);
+
 }  // namespace testsupport

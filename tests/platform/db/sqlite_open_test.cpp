@@ -38,6 +38,10 @@ namespace {
 using adodb::Connection;
 using dbtest::ErrorOf;
 using dbtest::Scalar;
+using testsupport::AsAnotherUser;
+using testsupport::EndedWell;
+using testsupport::InProcess;
+using testsupport::InProcessAsAnotherUser;
 
 std::string Url(const std::string& path) { return "Provider=SQLOLEDB;Data Source=" + path; }
 
@@ -194,41 +198,11 @@ TEST(AbrirSqlite, APageDamagedBeyondTheSchemaIsReportedWhenRead) {
     EXPECT_EQ(e.Description().rfind("la base de datos está dañada (", 0), 0u) << e.Description();
 }
 
-// A process of its own that runs `body` and ends with its result: status 0
-// when it returned true. Output goes to stderr.
-pid_t InProcess(const std::function<bool()>& body) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child != 0) return child;
-    bool ok = false;
-    try {
-        ok = body();
-    } catch (const vb::Error& e) {
-        std::fprintf(stderr, "%s\n", e.Description().c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-    }
-    _exit(ok ? 0 : 1);  // the child never returns to the tests
-}
-
-bool EndedWell(pid_t child) {
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Whether the other end of a pipe was closed (a message to stop).
 bool Closed(int fd) {
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, 0) == 1;
 }
-
-// Runs `body` in a process of its own as a user other than the file's owner
-// (nobody, when the tests run as root).
-pid_t InProcessAsAnotherUser(const std::function<bool()>& body) {
-    return InProcess([&] { return (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0)) && body(); });
-}
-
-bool AsAnotherUser(const std::function<bool()>& body) { return EndedWell(InProcessAsAnotherUser(body)); }
 
 // Writes one byte into a pipe (a message); a full pipe, or one nobody
 // reads any more, drops it.
