@@ -355,20 +355,24 @@ TEST_F(IniciaSesionTest, AStartOnAFileAnotherStationHoldsShowsThatItWaitsAndLets
 // tells how long the step has waited, in whole seconds that never go back
 // (over several waits of the step too), its first text goes to the error
 // log, and it goes once the step is over.
+// The user at the notice of a wait: every text it showed, and how many
+// times it went.
+class Avisos : public ui::ScriptedOperator {
+public:
+    bool Waiting(const std::string& prompt, const std::string& title) override {
+        textos.push_back(prompt);
+        return ScriptedOperator::Waiting(prompt, title);
+    }
+    void WaitOver() override {
+        ++terminadas;
+        ScriptedOperator::WaitOver();
+    }
+    std::vector<std::string> textos;
+    int terminadas = 0;
+};
+
 TEST_F(IniciaSesionTest, TheWaitNoticeShowsFromHalfASecondWithItsSeconds) {
-    class Avisos : public ui::ScriptedOperator {
-    public:
-        bool Waiting(const std::string& prompt, const std::string& title) override {
-            textos.push_back(prompt);
-            return ScriptedOperator::Waiting(prompt, title);
-        }
-        void WaitOver() override {
-            ++terminadas;
-            ScriptedOperator::WaitOver();
-        }
-        std::vector<std::string> textos;
-        int terminadas = 0;
-    } avisos;
+    Avisos avisos;
     using std::chrono::milliseconds;
     {
         const AvisoDeEspera aviso("empresa.db", Db().gLogErr);
@@ -388,6 +392,61 @@ TEST_F(IniciaSesionTest, TheWaitNoticeShowsFromHalfASecondWithItsSeconds) {
     EXPECT_FALSE(adodb::WaitNoticeInstalled());
     EXPECT_NE(ErrorLog().find("otra estación la tiene bloqueada (0 s)."), std::string::npos) << ErrorLog();
     EXPECT_EQ(ErrorLog().find("(2 s)"), std::string::npos);
+}
+
+// Once the connection's call that waited returns, its notice goes; a later
+// wait in the same scope shows it anew, with its own seconds and a line in
+// the error log of its own. The notice remembers that the user gave up.
+TEST_F(IniciaSesionTest, TheNoticeGoesWhenTheWaitIsOverAndALaterWaitShowsItAnew) {
+    Avisos avisos;
+    using std::chrono::milliseconds;
+    {
+        const AvisoDeEspera aviso("empresa.db", Db().gLogErr);
+        {
+            const adodb::WaitingCall llamada;
+            EXPECT_TRUE(adodb::NoticeWait(milliseconds(3000)));
+        }
+        EXPECT_EQ(avisos.terminadas, 1);
+        EXPECT_FALSE(aviso.Cancelado());
+        avisos.GiveUpWaitingAfter(1);
+        {
+            const adodb::WaitingCall llamada;
+            EXPECT_TRUE(adodb::NoticeWait(milliseconds(100)));
+            EXPECT_EQ(avisos.textos.size(), 1u);
+            EXPECT_FALSE(adodb::NoticeWait(milliseconds(1200)));
+        }
+        EXPECT_TRUE(aviso.Cancelado());
+        EXPECT_EQ(avisos.terminadas, 2);
+    }
+    const std::string espera = "Esperando la base de datos empresa.db:\notra estación la tiene bloqueada (";
+    EXPECT_EQ(avisos.textos, (std::vector<std::string>{espera + "3 s).", espera + "1 s)."}));
+    EXPECT_EQ(avisos.terminadas, 2);  // nothing was left to take away when the scope ended
+    EXPECT_NE(ErrorLog().find("(3 s)."), std::string::npos) << ErrorLog();
+    EXPECT_NE(ErrorLog().find("(1 s)."), std::string::npos) << ErrorLog();
+}
+
+// The configuration is read under the start's notice: a wait for another
+// station while it is read shows the notice.
+TEST_F(IniciaSesionTest, AWaitWhileTheConfigurationIsReadShowsTheStartsNotice) {
+    SetCfg("PERIODO", "7");
+    std::vector<bool> respuestas;
+    Db().gCnn.SetStatementLogger([&](const std::string& sql) {
+        if (respuestas.empty() && vb::Contains(sql, "TA_CONFIGURACION", vb::Compare::Text)) {
+            respuestas.push_back(adodb::NoticeWait(std::chrono::milliseconds(800)));
+        }
+    });
+
+    Start(Line(DbPath()));
+
+    Db().gCnn.SetStatementLogger({});
+    EXPECT_EQ(respuestas, std::vector<bool>{true});
+    ASSERT_EQ(operator_.Shown().size(), 1u);
+    EXPECT_EQ(operator_.Shown()[0].kind, "Waiting");
+    EXPECT_EQ(operator_.Shown()[0].prompt,
+              "Esperando la base de datos " + DbPath() + ":\notra estación la tiene bloqueada (0 s).");
+    EXPECT_TRUE(gConfiguracionLeida);
+    EXPECT_EQ(gPeriodo, 7);
+    EXPECT_FALSE(adodb::WaitNoticeInstalled());
 }
 
 // A configuration file that is no regular file (a FIFO would hold the

@@ -123,16 +123,18 @@ void RequiereUsuarioRegistrado(DB_Dll& db) {
 constexpr std::chrono::milliseconds kAvisoDeEsperaTras{500};
 
 AvisoDeEspera::AvisoDeEspera(const std::string& base, const std::string& gLogErr)
-    : base_(base), gLogErr_(gLogErr), anterior_(adodb::SetWaitNotice([this](std::chrono::milliseconds esperado) {
-          return Avisar(esperado);
-      })) {}
+    : base_(base),
+      gLogErr_(gLogErr),
+      anterior_(adodb::SetWaitNotice([this](std::chrono::milliseconds esperado) { return Avisar(esperado); })),
+      terminadaAnterior_(adodb::SetWaitOverNotice([this] { Terminada(); })) {}
 
 AvisoDeEspera::~AvisoDeEspera() {
     adodb::SetWaitNotice(std::move(anterior_));
-    if (mostrado_) ui::WaitOver();
+    adodb::SetWaitOverNotice(std::move(terminadaAnterior_));
+    Terminada();
 }
 
-// The seconds shown never go back, also over several waits of one step.
+// The seconds shown never go back, also over several waits of one call.
 bool AvisoDeEspera::Avisar(std::chrono::milliseconds esperado) {
     if (!mostrado_ && esperado < kAvisoDeEsperaTras) return true;
     segundos_ = std::max<long long>(segundos_, std::chrono::duration_cast<std::chrono::seconds>(esperado).count());
@@ -140,7 +142,15 @@ bool AvisoDeEspera::Avisar(std::chrono::milliseconds esperado) {
                               std::to_string(segundos_) + " s).";
     if (!mostrado_) detail::AnotaMensaje(gLogErr_, kRutinaEspera, texto, 0);
     mostrado_ = true;
-    return ui::Waiting(texto, " Conexion a Base de Datos");
+    const bool sigue = ui::Waiting(texto, " Conexion a Base de Datos");
+    cancelado_ = cancelado_ || !sigue;
+    return sigue;
+}
+
+void AvisoDeEspera::Terminada() {
+    if (mostrado_) ui::WaitOver();
+    mostrado_ = false;
+    segundos_ = 0;
 }
 
 std::string CadenaConexionOracle(const std::string& DBName, const std::string& Usuario,

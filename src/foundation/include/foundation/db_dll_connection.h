@@ -24,9 +24,10 @@ std::string ArmaCadenaConexion(const DB_Dll& db);
 
 // For its scope, a wait for the database `base` another station holds
 // (adodb::WaitNotice) shows, once it lasts half a second, that it waits and
-// how long, and lets the user give up: the step waiting then fails as the
-// file busy. The notice's text goes to the error log `gLogErr` when it first
-// shows; the notice goes when the scope ends.
+// how long, and lets the user give up ("Cancelar"): the step waiting then
+// fails as the file busy. The notice goes once the wait is over (or the
+// scope ends); a later wait shows it anew. Each wait's text goes to the
+// error log `gLogErr` when its notice first shows.
 class AvisoDeEspera {
 public:
     AvisoDeEspera(const std::string& base, const std::string& gLogErr);
@@ -34,13 +35,19 @@ public:
     AvisoDeEspera(const AvisoDeEspera&) = delete;
     AvisoDeEspera& operator=(const AvisoDeEspera&) = delete;
 
+    // Whether the user gave up a wait at this notice.
+    bool Cancelado() const { return cancelado_; }
+
 private:
     bool Avisar(std::chrono::milliseconds esperado);
+    void Terminada();
 
     std::string base_;
     std::string gLogErr_;
     adodb::WaitNotice anterior_;
+    adodb::WaitOverNotice terminadaAnterior_;
     bool mostrado_ = false;
+    bool cancelado_ = false;
     long long segundos_ = 0;
 };
 

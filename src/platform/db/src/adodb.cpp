@@ -6,6 +6,7 @@
 
 #include "ascii.h"
 #include "db/connstring.h"
+#include "db/wait_notice.h"
 #include "engines.h"
 #include "odbc_engine.h"
 #include "sql_tokens.h"
@@ -102,8 +103,10 @@ Connection::~Connection() = default;
 
 // Runs one operation: the provider errors are cleared first, the statement
 // (when there is one) is logged, and a failure is added to Errors and thrown.
+// A wait for other stations within it is over when it returns.
 template <class F>
 auto Connection::Guard(const std::string& sql, F&& f) {
+    const WaitingCall call;
     errors_.Clear();
     try {
         if (!sql.empty() && logger_) logger_(sql);
@@ -209,6 +212,7 @@ QueryCost Connection::LastQueryCost() const { return engine_ ? engine_->LastQuer
 
 std::optional<ChangeMark> Connection::CurrentChangeMark() {
     if (!engine_) return std::nullopt;
+    const WaitingCall call;
     std::optional<ChangeMark> mark = engine_->CurrentChangeMark();
     if (mark) mark->opening = openingId_;
     return mark;

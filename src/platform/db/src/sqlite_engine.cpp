@@ -966,9 +966,11 @@ void Pause(int attempt) {
 // (the file raised as busy once the time is up), and so is one that fails
 // where `again` holds for its error (the error raised once the time is up).
 // Before each pause the wait notice (wait_notice.h) is told how long the
-// wait has lasted; when the user gives up there, the file is raised as busy.
+// wait has lasted, unless `forNoStation` points to true (what is waited for
+// is no other station's hold); when the user gives up there, the file is
+// raised as busy.
 template <class Attempt, class Again>
-auto Retrying(long commandTimeout, Attempt&& attempt, Again&& again) {
+auto Retrying(long commandTimeout, Attempt&& attempt, Again&& again, const bool* forNoStation = nullptr) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = Deadline(commandTimeout);
     for (int n = 0;; ++n) {
@@ -978,7 +980,8 @@ auto Retrying(long commandTimeout, Attempt&& attempt, Again&& again) {
             if (!again(e) || Clock::now() >= deadline) throw;
         }
         if (Clock::now() >= deadline) RaiseBusy();
-        if (!NoticeWait(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start))) RaiseBusy();
+        const bool tell = !forNoStation || !*forNoStation;
+        if (tell && !NoticeWait(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start))) RaiseBusy();
         Pause(n);
     }
 }
@@ -1041,11 +1044,13 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
     FileIdentity file{};
     SideFiles before;
     bool checked = false;  // the file and the files beside it were looked at: a failure may be explained
+    bool hiddenNow = false;  // waiting for the committed state to show, which no station's hold explains
     const Clock::time_point deadline = Deadline(commandTimeout);
     return Retrying(
         commandTimeout,
         [&]() -> std::optional<QuietRead> {
             checked = false;
+            hiddenNow = false;
             file = RegularFile(path);
             before = SideFilesOf(path);
             checked = true;
@@ -1060,6 +1065,7 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
                 if (now - *hiddenSince >= kHiddenWait || now >= deadline) {
                     throw vb::Error(kErrFail, hidden->why, kSqliteSource, hidden->code);
                 }
+                hiddenNow = true;
                 return std::nullopt;
             }
             hiddenSince.reset();
@@ -1070,7 +1076,8 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
         },
         [&](const vb::Error& e) {
             return checked && (Transient(e.NativeError()) || SideFilesOf(path) != before || RegularFile(path) != file);
-        });
+        },
+        &hiddenNow);
 }
 
 // A station that may not write the file (or its folder): each load (a
