@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include "authorization/tsdbgrid.h"
+#include "db/wait_notice.h"
 #include "foundation/session.h"
 #include "grid_fixture.h"
 #include "helpers/helpers.h"
@@ -47,7 +49,15 @@ namespace {
 
 constexpr const char* kPregunta =
     "Esta opcion autorizará todos los comprobantes seleccionados\r\n-Esta seguro de Continuar...?";
-constexpr const char* kAvisoFallidas = "No se pudieron autorizar los siguientes comprobantes:";
+
+// The box of the orders a run left: how many of the run's orders were
+// authorized, and a line for each reason ("- numbers: reason").
+std::string Aviso(std::size_t autorizadas, std::size_t total, const std::vector<std::string>& lineas) {
+    std::string texto = "Comprobantes autorizados: " + std::to_string(autorizadas) + " de " + std::to_string(total) +
+                        ". No autorizados: " + std::to_string(total - autorizadas) + ".";
+    for (const std::string& linea : lineas) texto += "\r\n- " + linea;
+    return texto;
+}
 
 class VentanaTest : public testing::GridDbTest {
 protected:
@@ -259,26 +269,34 @@ TEST_F(VentanaTest, BlankKeysAreSkippedAndKeysThatAreNotNumbersRefused) {
     EXPECT_EQ(Con(sentencias, "UPDATE"), (std::vector<std::string>{Update(clave1), Update(clave4)}));
     for (const std::string& s : sentencias) EXPECT_EQ(s.find("1=1"), std::string::npos) << s;
     ASSERT_EQ(operator_.Shown().size(), 2u);
-    EXPECT_EQ(operator_.Shown()[1].prompt,
-              std::string(kAvisoFallidas) + "\r\n" + numero3 + "\r\nMotivo: la fila no tiene la clave de una orden");
+    EXPECT_EQ(operator_.Shown()[1].prompt, Aviso(2, 3, {numero3 + ": la fila no tiene la clave de una orden"}));
     EXPECT_EQ(operator_.Shown()[1].style, ui::vbOKOnly + ui::vbExclamation);
     EXPECT_EQ(Desbloqueadas().size(), 2u);
 }
 
-// Orders that failed for different reasons: the box gives the first one's.
-TEST_F(VentanaTest, OrdersFailingForDifferentReasonsGiveTheFirstOnesReason) {
-    const std::string numero1 = Numero(1), numero2 = Numero(2);
+// Orders that failed for different reasons: the box gives each reason with
+// the orders it left, in the order the reasons were met, and so does the
+// error log.
+TEST_F(VentanaTest, OrdersFailingForDifferentReasonsAreNamedUnderEachReason) {
+    const std::string numero1 = Numero(1), numero2 = Numero(2), numero4 = Numero(4);
     Grid().SetTextMatrix(1, ColClave(), "x");
+    Grid().SetTextMatrix(4, ColClave(), "y");
     db_.gCnn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = " + Clave(2));  // another station
-    Selecciona(1, 3);
+    Selecciona(1, 4);
     operator_.AnswerMsgBox(ui::vbYes).AnswerMsgBox(ui::vbOK);
 
     ventana_.cmdAplicar_Click();
 
     ASSERT_EQ(operator_.Shown().size(), 2u);
-    EXPECT_EQ(operator_.Shown()[1].prompt, std::string(kAvisoFallidas) + "\r\n" + numero1 + "\r\n" + numero2 +
-                                               "\r\nMotivo del primero: la fila no tiene la clave de una orden");
+    const std::string aviso = Aviso(1, 4, {numero1 + ", " + numero4 + ": la fila no tiene la clave de una orden",
+                                           numero2 + ": la orden ya no estaba bloqueada"});
+    EXPECT_EQ(operator_.Shown()[1].prompt, aviso);
+    EXPECT_EQ(operator_.Shown()[1].details, "");
     EXPECT_EQ(Acciones().size(), 1u);
+    const std::string registro = testsupport::ReadFile(home_.Path() / "TSERR.LOG");
+    EXPECT_NE(registro.find("Rutina: - cmdAplicar_Click Mensaje " + vb::Replace(aviso, "\r\n", " ") + " Respondió : "),
+              std::string::npos)
+        << registro;
 }
 
 TEST_F(VentanaTest, NothingIsAuthorizedWhenTheLastColumnIsNotTheKey) {
@@ -289,8 +307,8 @@ TEST_F(VentanaTest, NothingIsAuthorizedWhenTheLastColumnIsNotTheKey) {
     ventana_.cmdAplicar_Click();
     EXPECT_TRUE(Con(TomarSentencias(), "UPDATE").empty());
     ASSERT_EQ(operator_.Shown().size(), 2u);
-    EXPECT_EQ(operator_.Shown()[1].prompt, std::string(kAvisoFallidas) + "\r\n" + numero1 + "\r\n" + numero2 +
-                                               "\r\nMotivo: la fila no tiene la clave de una orden");
+    EXPECT_EQ(operator_.Shown()[1].prompt,
+              Aviso(0, 2, {numero1 + ", " + numero2 + ": la fila no tiene la clave de una orden"}));
     EXPECT_TRUE(Desbloqueadas().empty());
 }
 
@@ -329,8 +347,7 @@ TEST_F(VentanaTest, AFailedOrderIsRolledBackAloneAndNamed) {
         ventana_.cmdAplicar_Click();
 
         ASSERT_EQ(operator_.Shown().size(), 2u);
-        EXPECT_EQ(operator_.Shown()[1].prompt,
-                  std::string(kAvisoFallidas) + "\r\n" + numero2 + "\r\nMotivo: " + caso.motivo);
+        EXPECT_EQ(operator_.Shown()[1].prompt, Aviso(2, 3, {numero2 + ": " + caso.motivo}));
         EXPECT_EQ(operator_.Shown()[1].title, "Atención!");
         EXPECT_EQ(Acciones(), (std::vector<std::string>{numero1 + "|AO|tester", numero3 + "|AO|tester"}));
         EXPECT_EQ(Consulta("SELECT BLOQUEADA + 0, OBSERVACIONES FROM V_MV_CPTE WHERE ID = " + id2),
@@ -359,6 +376,7 @@ TEST_F(VentanaTest, AnErrorRaisedWhileAuthorizingIsReportedAndTheAnswerDecides) 
         {"abort stops the run", ui::vbAbort, 1},
         {"cancel stops the run", ui::vbCancel, 1},
     };
+    const std::string motivo = "error de la base de datos (cannot start a transaction within a transaction)";
     for (const CasoError& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         Restablece();
@@ -374,54 +392,103 @@ TEST_F(VentanaTest, AnErrorRaisedWhileAuthorizingIsReportedAndTheAnswerDecides) 
 
         db_.gCnn.RollbackTrans();
         ASSERT_EQ(operator_.Shown().size(), caso.filasIntentadas + 2);
-        EXPECT_EQ(operator_.Shown().back().prompt,
-                  std::string(kAvisoFallidas) + "\r\n" + numero1 + "\r\n" + numero2 + "\r\n" + numero3 +
-                      "\r\nMotivo: error de la base de datos (cannot start a transaction within a transaction)");
+        const std::vector<std::string> lineas =
+            caso.filasIntentadas == 3
+                ? std::vector<std::string>{numero1 + ", " + numero2 + ", " + numero3 + ": " + motivo}
+                : std::vector<std::string>{numero1 + ": " + motivo,
+                                           numero2 + ", " + numero3 + ": no se intentó: la autorización se detuvo antes"};
+        EXPECT_EQ(operator_.Shown().back().prompt, Aviso(0, 3, lineas));
         EXPECT_TRUE(Con(TomarSentencias(), "UPDATE").empty());
         EXPECT_TRUE(Desbloqueadas().empty());
         EXPECT_EQ(operator_.PendingAnswers(), 0u);
     }
 }
 
-// Up to ten orders left blocked are all named in the box; from eleven on, their
-// count and the first ten, every one of them in the box's details.
-TEST_F(VentanaTest, OrdersLeftAreNamedUpToTenAndCountedFromEleven) {
+// The box names up to ten orders left blocked, one at least for each of up
+// to five reasons, and counts the rest; then the whole list, reason by
+// reason, is in its details (and the error log).
+struct CasoLista {
+    const char* nombre;
+    std::vector<int> porMotivo;  // how many orders each trigger refuses, in the list's order
+    std::vector<std::string> lineas;  // of the box: "$k" is the k-th order of the list, 1 the first
+    bool resumida;
+};
+
+TEST_F(VentanaTest, TheOrdersLeftAreCountedAndTheFirstNamedUnderEachReason) {
+    const std::vector<CasoLista> casos = {
+        {"one", {1}, {"$1: la base rechazó el cambio (m0)"}, false},
+        {"ten for one reason", {10},
+         {"$1, $2, $3, $4, $5, $6, $7, $8, $9, $10: la base rechazó el cambio (m0)"}, false},
+        {"eleven", {11}, {"$1, $2, $3, $4, $5, $6, $7, $8, $9, $10 y 1 más: la base rechazó el cambio (m0)"}, true},
+        {"44", {44}, {"$1, $2, $3, $4, $5, $6, $7, $8, $9, $10 y 34 más: la base rechazó el cambio (m0)"}, true},
+        {"a reason past the ten named keeps one", {12, 3},
+         {"$1, $2, $3, $4, $5, $6, $7, $8, $9, $10 y 2 más: la base rechazó el cambio (m0)",
+          "$13 y 2 más: la base rechazó el cambio (m1)"},
+         true},
+        {"five reasons named, the rest counted", {1, 1, 1, 1, 1, 2, 3},
+         {"$1: la base rechazó el cambio (m0)", "$2: la base rechazó el cambio (m1)",
+          "$3: la base rechazó el cambio (m2)", "$4: la base rechazó el cambio (m3)",
+          "$5: la base rechazó el cambio (m4)", "5 comprobantes más, por otros 2 motivos"},
+         true},
+    };
     PasaAArchivo();
     EjecutaDirecto("INSERT INTO V_MV_CPTE (ID, TC, IDCOMPROBANTE, BLOQUEADA) "
                    "WITH RECURSIVE n(i) AS (SELECT 2000 UNION ALL SELECT i + 1 FROM n WHERE i < 2029) "
-                   "SELECT i, 'NP', printf('0002-%08d', i), 1 FROM n;"
-                   "CREATE TRIGGER falla BEFORE INSERT ON V_MV_CPTEACCIONES BEGIN SELECT RAISE(ABORT, 'no'); END;");
-    const std::string motivo = "\r\nMotivo: la base rechazó el cambio (no)";
-    for (const int fallidas : {1, 10, 11, 44}) {
-        SCOPED_TRACE(fallidas);
+                   "SELECT i, 'NP', printf('0002-%08d', i), 1 FROM n;");
+    for (const CasoLista& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
         Cargar();  // 44 orders
         operator_.ClearShown();
         ventana_.TsDbGrid1().SetPageSize(50);
         ventana_.TsDbGrid1().CargarPaginas();
         ASSERT_EQ(Grid().Rows(), 45);
+        // Each reason a trigger of its own (RAISE takes a constant text),
+        // refusing the records of its orders: the first ones of the list.
+        std::string preparacion = "DROP TABLE IF EXISTS rechazos; CREATE TABLE rechazos (numero TEXT, motivo TEXT);";
         std::vector<std::string> numeros;
-        for (int f = 1; f <= fallidas; ++f) numeros.push_back(Numero(f));
-        Selecciona(1, fallidas);
+        for (std::size_t m = 0; m < 7; ++m) {
+            const std::string motivo = "m" + std::to_string(m);
+            preparacion += "DROP TRIGGER IF EXISTS falla_" + motivo + ";";
+            if (m >= caso.porMotivo.size()) continue;
+            preparacion += "CREATE TRIGGER falla_" + motivo + " BEFORE INSERT ON V_MV_CPTEACCIONES WHEN (SELECT motivo "
+                           "FROM rechazos WHERE numero = NEW.IdComprobante) = '" + motivo +
+                           "' BEGIN SELECT RAISE(ABORT, '" + motivo + "'); END;";
+            for (int k = 0; k < caso.porMotivo[m]; ++k) {
+                numeros.push_back(Numero(static_cast<int>(numeros.size()) + 1));
+                preparacion += "INSERT INTO rechazos VALUES ('" + numeros.back() + "', '" + motivo + "');";
+            }
+        }
+        EjecutaDirecto(preparacion);
+        Selecciona(1, static_cast<int>(numeros.size()));
         operator_.AnswerMsgBox(ui::vbYes).AnswerMsgBox(ui::vbOK);
 
         ventana_.cmdAplicar_Click();
 
         ASSERT_EQ(operator_.Shown().size(), 2u);
         const ui::RecordedBox& aviso = operator_.Shown()[1];
-        std::string primeras;
-        for (std::size_t i = 0; i < numeros.size() && i < 10; ++i) primeras += "\r\n" + numeros[i];
-        if (fallidas <= 10) {
-            EXPECT_EQ(aviso.prompt, kAvisoFallidas + primeras + motivo);
-            EXPECT_EQ(aviso.details, "");
+        const auto conNumeros = [&](std::string texto) {
+            for (std::size_t k = numeros.size(); k >= 1; --k) texto = vb::Replace(texto, "$" + std::to_string(k), numeros[k - 1]);
+            return texto;
+        };
+        std::vector<std::string> lineas;
+        for (const std::string& linea : caso.lineas) lineas.push_back(conNumeros(linea));
+        std::string completa = "Comprobantes autorizados: 0 de " + std::to_string(numeros.size()) +
+                               ". No autorizados: " + std::to_string(numeros.size()) + ".";
+        for (std::size_t m = 0, k = 0; m < caso.porMotivo.size(); ++m) {
+            completa += "\r\n- ";
+            for (int i = 0; i < caso.porMotivo[m]; ++i, ++k) completa += (i == 0 ? "" : ", ") + numeros[k];
+            completa += ": la base rechazó el cambio (m" + std::to_string(m) + ")";
+        }
+        if (caso.resumida) {
+            EXPECT_EQ(aviso.prompt, Aviso(0, numeros.size(), lineas) + "\r\nLa lista completa está en los detalles.");
+            EXPECT_EQ(aviso.details, completa);
         } else {
-            EXPECT_EQ(aviso.prompt, "No se pudieron autorizar " + std::to_string(fallidas) +
-                                        " comprobantes. Los primeros:" + primeras + motivo +
-                                        "\r\nLa lista completa está en los detalles.");
-            std::string todas;
-            for (const std::string& numero : numeros) todas += numero + "\n";
-            EXPECT_EQ(aviso.details, todas);
+            EXPECT_EQ(aviso.prompt, completa);
+            EXPECT_EQ(aviso.details, "");
         }
         EXPECT_EQ(aviso.style, ui::vbOKOnly + ui::vbExclamation);
+        EXPECT_NE(testsupport::ReadFile(home_.Path() / "TSERR.LOG").find(vb::Replace(completa, "\r\n", " ")),
+                  std::string::npos);
         EXPECT_TRUE(Desbloqueadas().empty());
     }
 }
@@ -464,8 +531,7 @@ TEST_F(VentanaTest, TheFailureMessageSaysWhyTheDatabaseRefused) {
         db_.gCnn.Execute("PRAGMA query_only = 0");
         db_.gCnn.Execute("PRAGMA max_page_count = 1073741823");
         ASSERT_EQ(operator_.Shown().size(), caso.rutinaDeErrores ? 3u : 2u);
-        EXPECT_EQ(operator_.Shown().back().prompt,
-                  std::string(kAvisoFallidas) + "\r\n" + numero + "\r\nMotivo: " + caso.motivo);
+        EXPECT_EQ(operator_.Shown().back().prompt, Aviso(0, 1, {numero + ": " + caso.motivo}));
         EXPECT_TRUE(Desbloqueadas().empty());
         EXPECT_TRUE(Acciones().empty());
         EXPECT_NE(testsupport::ReadFile(home_.Path() / "TSERR.LOG").find(caso.registrado), std::string::npos);
@@ -488,6 +554,255 @@ TEST_F(VentanaTest, TheRunsStatementsWaitUnderTheWaitCursor) {
     EXPECT_EQ(cursores, (std::vector<std::string>(4, "wait")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Desbloqueadas().size(), 2u);
+}
+
+// Another station holding the right to write the file, as a write
+// transaction under way holds it, until it lets go.
+class EstacionQueGraba {
+public:
+    explicit EstacionQueGraba(const std::string& archivo) {
+        EXPECT_EQ(sqlite3_open(archivo.c_str(), &db_), SQLITE_OK);
+    }
+    ~EstacionQueGraba() {
+        Suelta();
+        sqlite3_close(db_);
+    }
+    void Toma() { EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_); }
+    void Suelta() {
+        if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The user at the notices of waits: each wait's first text is kept, and
+// `alAvisar` answers at each showing whether to go on waiting (false:
+// "Cancelar"), told the wait's number (from 1). A box shown while a notice
+// is up is counted.
+class OperadorDeEsperas : public ui::ScriptedOperator {
+public:
+    int MsgBox(const std::string& prompt, int style, const std::string& title, const std::string& details) override {
+        cajasConAviso += esperando_;
+        return ScriptedOperator::MsgBox(prompt, style, title, details);
+    }
+    bool Waiting(const std::string& prompt, const std::string& /*title*/) override {
+        if (!esperando_) avisos.push_back(prompt);
+        esperando_ = true;
+        return !alAvisar || alAvisar(avisos.size());
+    }
+    void WaitOver() override {
+        esperando_ = false;
+        ++terminadas;
+    }
+    std::function<bool(std::size_t)> alAvisar;
+    std::vector<std::string> avisos;
+    int terminadas = 0;
+    int cajasConAviso = 0;
+
+private:
+    bool esperando_ = false;
+};
+
+// The text of a wait's notice when it first shows, within its first second.
+std::string AvisoDeEspera(const std::string& base) {
+    return "Esperando la base de datos " + base + ":\notra estación la tiene bloqueada (0 s).";
+}
+
+// The session's database name and command timeout for a scope.
+class Espera {
+public:
+    Espera(foundation::DB_Dll& db, const std::string& base, long segundos)
+        : db_(db), base_(db.gDBName), segundos_(db.gCnn.CommandTimeout()) {
+        db_.gDBName = base;
+        db_.gCnn.SetCommandTimeout(segundos);
+    }
+    ~Espera() {
+        db_.gDBName = base_;
+        db_.gCnn.SetCommandTimeout(segundos_);
+    }
+
+private:
+    foundation::DB_Dll& db_;
+    std::string base_;
+    long segundos_;
+};
+
+// F2 while another station holds the file: the order waits under the notice,
+// shown within a second, and goes on once the other station lets go; so do
+// the orders after it, with no box but the question.
+TEST_F(VentanaTest, F2WaitsForAStationHoldingTheFileUnderTheNoticeAndGoesOnWhenItLetsGo) {
+    PasaAArchivo();
+    const Espera espera(db_, archivo_, 5);  // the time limit is a safety net: the notice lets go
+    EstacionQueGraba otra(archivo_);
+    otra.Toma();
+    OperadorDeEsperas operador;
+    operador.alAvisar = [&](std::size_t) {
+        otra.Suelta();
+        return true;
+    };
+    Selecciona(1, 3);
+    operador.AnswerMsgBox(ui::vbYes);
+
+    ventana_.cmdAplicar_Click();
+
+    EXPECT_EQ(operador.avisos, std::vector<std::string>{AvisoDeEspera(archivo_)});
+    EXPECT_EQ(operador.terminadas, 1);
+    EXPECT_EQ(operador.Shown().size(), 1u);
+    EXPECT_EQ(Desbloqueadas().size(), 3u);
+    EXPECT_EQ(Acciones().size(), 3u);
+    EXPECT_FALSE(adodb::WaitNoticeInstalled());
+}
+
+// "Cancelar" at the notice stops the run between orders: the order waiting
+// is left as it was, the orders after it are not tried, the one before stays
+// authorized. No error box follows; the closing box says how many were
+// authorized and which were not, and why.
+TEST_F(VentanaTest, CancelarAtTheNoticeStopsTheRunBetweenOrdersEachOrderWhole) {
+    PasaAArchivo();
+    const Espera espera(db_, archivo_, 5);
+    EstacionQueGraba otra(archivo_);
+    // The other station takes the file between the first order and the
+    // second, when the second's record is made (it reads the clock).
+    bool primeraHecha = false, tomada = false;
+    db_.gCnn.SetStatementLogger([&](const std::string& sql) {
+        if (vb::StartsWith(vb::Trim(sql), "INSERT")) primeraHecha = true;
+    });
+    vb::SetClock([&] {
+        if (primeraHecha && !tomada) {
+            tomada = true;
+            otra.Toma();
+        }
+        return vb::Date::FromParts(2024, 3, 5, 9, 7, 31);
+    });
+    OperadorDeEsperas operador;
+    operador.alAvisar = [](std::size_t) { return false; };
+    const std::string id1 = Clave(1), numero1 = Numero(1), numero2 = Numero(2), numero3 = Numero(3);
+    Selecciona(1, 3);
+    operador.AnswerMsgBox(ui::vbYes).AnswerMsgBox(ui::vbOK);
+
+    ventana_.cmdAplicar_Click();
+
+    otra.Suelta();
+    EXPECT_EQ(operador.avisos, std::vector<std::string>{AvisoDeEspera(archivo_)});
+    ASSERT_EQ(operador.Shown().size(), 2u);
+    EXPECT_EQ(operador.Shown()[1].prompt,
+              Aviso(1, 3, {numero2 + ": se dejó de esperar a otra estación que tenía la base bloqueada",
+                           numero3 + ": no se intentó: la autorización se detuvo antes"}));
+    EXPECT_EQ(Desbloqueadas(), std::vector<std::string>{id1});
+    EXPECT_EQ(Acciones(), std::vector<std::string>{numero1 + "|AO|tester"});
+    EXPECT_EQ(Consulta("SELECT COUNT(*) FROM V_MV_CPTE WHERE ID < 1000 AND BLOQUEADA = 1 AND OBSERVACIONES = 'obs'"),
+              std::vector<std::string>{"13"});
+    EXPECT_FALSE(db_.gCnn.InTransaction());
+}
+
+// A wait that runs out its time is an error the user answers; after
+// "Ignorar" the next order that waits shows its notice again, rather than
+// waiting silently under the answer already given.
+TEST_F(VentanaTest, AfterIgnorarToALockTimeoutTheNextOrderWaitsUnderTheNotice) {
+    PasaAArchivo();
+    const Espera espera(db_, archivo_, 1);
+    EstacionQueGraba otra(archivo_);
+    otra.Toma();
+    OperadorDeEsperas operador;
+    const std::string numero1 = Numero(1), numero2 = Numero(2);
+    Selecciona(1, 2);
+    operador.AnswerMsgBox(ui::vbYes).AnswerMsgBox(ui::vbIgnore).AnswerMsgBox(ui::vbOK);
+
+    ventana_.Form_KeyDown(ui::vk::F1 + 1, 0);  // F2: one action of the user, which shows an error once
+
+    otra.Suelta();
+    EXPECT_EQ(operador.avisos, std::vector<std::string>(2, AvisoDeEspera(archivo_)));
+    EXPECT_EQ(operador.terminadas, 2);
+    EXPECT_EQ(operador.cajasConAviso, 0);  // each wait's notice went before its error's box
+    ASSERT_EQ(operador.Shown().size(), 3u);
+    EXPECT_NE(operador.Shown()[1].prompt.find("la base está bloqueada por otro usuario"), std::string::npos)
+        << operador.Shown()[1].prompt;
+    EXPECT_EQ(operador.Shown()[2].prompt,
+              Aviso(0, 2, {numero1 + ", " + numero2 + ": la base está bloqueada por otro usuario"}));
+    EXPECT_TRUE(Desbloqueadas().empty());
+    EXPECT_TRUE(Acciones().empty());
+}
+
+// After "Sí" the window is drawn again, whole, before the first order's
+// statement may wait: the question does not stay on the screen meanwhile.
+TEST_F(VentanaTest, TheQuestionIsGoneFromTheScreenBeforeTheRunMayWait) {
+    ventana_.show();
+    QApplication::processEvents();
+    testsupport::Pintadas pintadas(ventana_);
+    int alEmpezar = -1;
+    QRegion pintado;
+    db_.gCnn.SetStatementLogger([&](const std::string& sql) {
+        if (alEmpezar >= 0 || !vb::StartsWith(vb::Trim(sql), "UPDATE")) return;
+        alEmpezar = pintadas.cuantas;
+        pintado = pintadas.region;
+    });
+    Selecciona(1, 1);
+    operator_.AnswerMsgBox(ui::vbYes);
+
+    ventana_.cmdAplicar_Click();
+
+    EXPECT_GT(alEmpezar, 0);
+    EXPECT_TRUE(pintado.contains(ventana_.rect()));
+    EXPECT_EQ(Desbloqueadas().size(), 1u);
+}
+
+// A wait of more than half a second within any action of the user shows the
+// notice, with its seconds, and it goes when the wait is over; an action
+// that starts under a notice already shown (an event pumped during a wait)
+// stays under that one.
+TEST_F(VentanaTest, AWaitWithinEachActionOfTheUserShowsTheNotice) {
+    const Espera espera(db_, "empresa.db", 30);
+    ventana_.show();
+    QApplication::processEvents();
+    TsDbGrid& grilla = ventana_.TsDbGrid1();
+    auto* vista = grilla.findChild<ui::FlexGridView*>();
+    auto* busqueda = testing::Hijo<QLineEdit>(grilla, "txtBuscar");
+    struct Caso {
+        const char* nombre;
+        std::function<void()> accion;
+    };
+    const Caso casos[] = {
+        {"F1", [&] { EnviaTecla(*vista, Qt::Key_F1); }},
+        {"a page", [&] { testing::Pulsar(grilla, "cmdSiguiente"); }},
+        {"a search", [&] {
+             busqueda->setText("Ana");
+             EnviaTecla(*busqueda, Qt::Key_Return);
+         }},
+        {"the history", [&] { Grid().SetRow(Grid().Row() == 2 ? 3 : 2); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        OperadorDeEsperas operador;
+        std::vector<bool> respuestas;
+        db_.gCnn.SetStatementLogger([&](const std::string&) {
+            if (respuestas.empty()) respuestas.push_back(adodb::NoticeWait(std::chrono::milliseconds(800)));
+        });
+
+        caso.accion();
+
+        EXPECT_EQ(respuestas, std::vector<bool>{true});
+        EXPECT_EQ(operador.avisos, std::vector<std::string>{AvisoDeEspera("empresa.db")});
+        EXPECT_EQ(operador.terminadas, 1);
+        EXPECT_TRUE(operador.Shown().empty());
+        EXPECT_FALSE(adodb::WaitNoticeInstalled());
+    }
+
+    // Under a notice already installed the action keeps it.
+    OperadorDeEsperas operador;
+    std::vector<std::chrono::milliseconds> dichas;
+    adodb::SetWaitNotice([&](std::chrono::milliseconds esperado) {
+        dichas.push_back(esperado);
+        return true;
+    });
+    bool dicho = false;
+    db_.gCnn.SetStatementLogger([&](const std::string&) {
+        if (!dicho) dicho = adodb::NoticeWait(std::chrono::milliseconds(800));
+    });
+    EnviaTecla(*vista, Qt::Key_F1);
+    adodb::SetWaitNotice({});
+    EXPECT_EQ(dichas, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(800)});
+    EXPECT_TRUE(operador.avisos.empty());
 }
 
 // The walk reads the selection and leaves the grid alone (a row made current

@@ -28,11 +28,13 @@
 #include "foundation/menu_exes.h"
 #include "foundation/session.h"
 #include "foundation/sql_literal.h"
+#include "helpers/error_routine.h"
 #include "helpers/helpers.h"
 #include "tsdbgrid_internal.h"
 #include "ui/flexgrid.h"
 #include "ui/iconos.h"
 #include "ui/msgbox.h"
+#include "vb/datetime.h"
 #include "vb/error.h"
 #include "vb/steps.h"
 #include "vb/text.h"
@@ -59,8 +61,16 @@ constexpr const char* kNoPuedeAutorizar =
     "Para autorizarlas, use una estación que pueda grabar en la base.";
 constexpr int kColumnaNumero = 2;
 constexpr long kRegistrosPorPagina = 10;
-// A failure message names this many orders; a longer list goes to its details.
+// The box of the orders a run left names this many of them and this many
+// reasons at most; the whole list goes to its details.
 constexpr std::size_t kFallidasNombradas = 10;
+constexpr std::size_t kMotivosNombrados = 5;
+// Why an order was left: the user gave up waiting for another station, or
+// the run stopped before it.
+constexpr const char* kMotivoEsperaCancelada = "se dejó de esperar a otra estación que tenía la base bloqueada";
+constexpr const char* kMotivoNoIntentada = "no se intentó: la autorización se detuvo antes";
+// Where the error log places the list of the orders a run left.
+constexpr const char* kRutinaAutorizar = "cmdAplicar_Click";
 // The tables the window reads and writes; a database file without them is
 // not opened.
 const std::vector<std::string> kTablasDeLaVentana = {"V_MV_CPTE", "V_MV_CPTEACCIONES"};
@@ -165,6 +175,41 @@ std::optional<long long> EnteroPositivo(const std::string& texto) {
         return std::nullopt;
     }
     return std::stoll(t);
+}
+
+// "1 comprobante", "3 comprobantes".
+std::string Comprobantes(std::size_t n) { return std::to_string(n) + (n == 1 ? " comprobante" : " comprobantes"); }
+
+// The orders left blocked, a line for each reason ("- 0001-00000007,
+// 0001-00000009 y 3 más: disco lleno"), in the order the reasons were met.
+// With `resumida`, at most kFallidasNombradas numbers in all (one at least for
+// each reason named) and kMotivosNombrados reasons, the rest counted.
+std::string LineasPorMotivo(const std::vector<std::pair<std::string, std::vector<std::string>>>& motivos,
+                            bool resumida) {
+    std::string lineas;
+    std::size_t nombradas = 0;
+    for (std::size_t m = 0; m < motivos.size(); ++m) {
+        if (resumida && m == kMotivosNombrados) {
+            std::size_t resto = 0;
+            for (std::size_t r = m; r < motivos.size(); ++r) resto += motivos[r].second.size();
+            const std::size_t otros = motivos.size() - m;
+            lineas += "\r\n- " + Comprobantes(resto) + " más, por " +
+                      (otros == 1 ? std::string("otro motivo") : "otros " + std::to_string(otros) + " motivos");
+            break;
+        }
+        const auto& [motivo, numeros] = motivos[m];
+        std::size_t mostrar = numeros.size();
+        if (resumida) {
+            const std::size_t quedan = nombradas < kFallidasNombradas ? kFallidasNombradas - nombradas : 0;
+            mostrar = std::min(mostrar, std::max<std::size_t>(quedan, 1));
+        }
+        std::string linea;
+        for (std::size_t i = 0; i < mostrar; ++i) linea += (i == 0 ? "" : ", ") + numeros[i];
+        if (mostrar < numeros.size()) linea += " y " + std::to_string(numeros.size() - mostrar) + " más";
+        lineas += "\r\n- " + linea + ": " + motivo;
+        nombradas += mostrar;
+    }
+    return lineas;
 }
 
 }  // namespace
@@ -410,22 +455,22 @@ void FrmAutorizarNPBloq::cmdAplicar_Click() {
                    ui::vbYesNo + ui::vbQuestion, kTitulo);
     RecuperarFoco();
     if (respuesta != ui::vbYes) return;
+    // The question goes from the screen before any statement may wait.
+    if (isVisible()) repaint();
 
     // The walk leaves the grid as it is (a row made current would scroll it
     // and ask the display for the pointer, once an order); the list loaded
     // again at the end is what the user sees.
-    Fallidas fallidas;
+    Resultado resultado;
     QScopedValueRollback<bool> sinHistoria(historiaEnPausa_, true);
     {
         // A statement may wait for a lock up to the command timeout.
         const ui::WaitCursor espera;
-        bool detenida = false;  // an error's answer stopped the run: the rest is only named
+        bool detenida = false;  // the run stopped: the orders left are only named
         for (const FilaElegida& fila : filas) {
-            if (!detenida) {
-                detenida = !AutorizarFila(fila, fallidas);
-            } else if (fila.conOrden) {
-                fallidas.Agregar(fila.numero, {});
-            }
+            if (!fila.conOrden) continue;  // no order
+            if (!detenida) detenida = !AutorizarFila(fila, resultado);
+            else resultado.Agregar(fila.Nombre(), kMotivoNoIntentada);
         }
     }
 
@@ -433,8 +478,8 @@ void FrmAutorizarNPBloq::cmdAplicar_Click() {
     historiaEnPausa_ = false;
     MostrarInfoAdicional();
 
-    if (!fallidas.numeros.empty()) {
-        AvisarNoAutorizadas(fallidas);
+    if (resultado.NoAutorizadas() > 0) {
+        AvisarNoAutorizadas(resultado);
         RecuperarFoco();
     }
 }
@@ -457,38 +502,40 @@ std::vector<FrmAutorizarNPBloq::FilaElegida> FrmAutorizarNPBloq::FilasElegidas(i
     return filas;
 }
 
-void FrmAutorizarNPBloq::Fallidas::Agregar(std::string numero, const std::string& porque) {
-    numeros.push_back(std::move(numero));
-    if (porque.empty() || porque == motivo) return;
-    if (motivo.empty()) motivo = porque;
-    else variosMotivos = true;
+std::size_t FrmAutorizarNPBloq::Resultado::NoAutorizadas() const {
+    std::size_t n = 0;
+    for (const auto& motivo : motivos) n += motivo.second.size();
+    return n;
 }
 
-// Names the orders left blocked and why the first one was: all of them when
-// they are few; else their count and the first ones, with the whole list in
-// the box's details, so that the box keeps its button on the screen.
-void FrmAutorizarNPBloq::AvisarNoAutorizadas(const Fallidas& fallidas) {
-    const std::vector<std::string>& numeros = fallidas.numeros;
-    std::string primeras;
-    for (std::size_t i = 0; i < numeros.size() && i < kFallidasNombradas; ++i) primeras += "\r\n" + numeros[i];
-    std::string motivo;
-    if (!fallidas.motivo.empty()) {
-        motivo = std::string("\r\n") + (fallidas.variosMotivos ? "Motivo del primero: " : "Motivo: ") + fallidas.motivo;
-    }
-    if (numeros.size() <= kFallidasNombradas) {
-        ui::MsgBox("No se pudieron autorizar los siguientes comprobantes:" + primeras + motivo,
-                   ui::vbOKOnly + ui::vbExclamation, kTitulo);
-        return;
-    }
-    std::string todas;
-    for (const std::string& numero : numeros) todas += numero + "\n";
-    ui::MsgBox("No se pudieron autorizar " + std::to_string(numeros.size()) + " comprobantes. Los primeros:" +
-                   primeras + motivo + "\r\nLa lista completa está en los detalles.",
-               ui::vbOKOnly + ui::vbExclamation, kTitulo, todas);
+void FrmAutorizarNPBloq::Resultado::Agregar(std::string numero, const std::string& motivo) {
+    auto it = std::find_if(motivos.begin(), motivos.end(), [&](const auto& m) { return m.first == motivo; });
+    if (it == motivos.end()) it = motivos.insert(motivos.end(), {motivo, {}});
+    it->second.push_back(std::move(numero));
 }
 
-bool FrmAutorizarNPBloq::AutorizarFila(const FilaElegida& fila, Fallidas& fallidas) {
-    if (!fila.conOrden) return true;  // no order
+// How many orders the run authorized and, for each reason, the orders it
+// left blocked: in the box the count and the first ones, so that the box
+// keeps its button on the screen, the whole list in its details and in the
+// error log.
+void FrmAutorizarNPBloq::AvisarNoAutorizadas(const Resultado& resultado) {
+    const std::size_t total = resultado.autorizadas + resultado.NoAutorizadas();
+    const std::string cabecera = "Comprobantes autorizados: " + std::to_string(resultado.autorizadas) + " de " +
+                                 std::to_string(total) + ". No autorizados: " +
+                                 std::to_string(resultado.NoAutorizadas()) + ".";
+    const std::string completa = cabecera + LineasPorMotivo(resultado.motivos, false);
+    std::string texto = cabecera + LineasPorMotivo(resultado.motivos, true);
+    const bool resumida = texto != completa;
+    if (resumida) texto += "\r\nLa lista completa está en los detalles.";
+    const int respuesta = ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation, kTitulo, resumida ? completa : "");
+    helpers::AppendErrorLog(helpers::DefaultErrorLogPath(),
+                            helpers::ErrorLogLine(vb::Now().Parts(), helpers::RoutinePart(std::string(kRutinaAutorizar)),
+                                                  completa, respuesta));
+}
+
+bool FrmAutorizarNPBloq::AutorizarFila(const FilaElegida& fila, Resultado& resultado) {
+    const foundation::DB_Dll& db = foundation::Db();
+    const foundation::AvisoDeEspera aviso(db.gDBName, db.gLogErr);
     std::string motivo;
     bool hecha = false;
     const bool seguir = vb::RunStep(
@@ -500,12 +547,15 @@ bool FrmAutorizarNPBloq::AutorizarFila(const FilaElegida& fila, Fallidas& fallid
         },
         [&](const vb::Error& error) {
             motivo = adodb::FailureReason(error);
+            // The user chose to stop waiting: there is nothing to ask.
+            if (aviso.Cancelado()) return 0;
             // The box is about this order: it is the current row while it shows.
             TsDbGrid1_->MsFlexGrid().SetRow(fila.fila);
             return helpers::gFunciones().ManejaError(error);
         });
-    if (!hecha) fallidas.Agregar(fila.numero.empty() ? "fila " + std::to_string(fila.fila) : fila.numero, motivo);
-    return seguir;
+    if (hecha) ++resultado.autorizadas;
+    else resultado.Agregar(fila.Nombre(), aviso.Cancelado() ? kMotivoEsperaCancelada : motivo);
+    return seguir && !aviso.Cancelado();
 }
 
 bool FrmAutorizarNPBloq::AutorizarOrden(long long id, const std::string& numero, std::string& motivo) {

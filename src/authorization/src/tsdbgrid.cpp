@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "db/wait_notice.h"
 #include "foundation/db_dll.h"
+#include "foundation/db_dll_connection.h"
 #include "tsdbgrid_internal.h"
 #include "ui/iconos.h"
 #include "vb/conv.h"
@@ -30,6 +32,18 @@
 #include "vb/text.h"
 
 namespace authorization {
+
+void AlUsuario(const std::function<void()>& handler) {
+    helpers::AlUsuario([&] {
+        if (adodb::WaitNoticeInstalled()) {
+            handler();
+            return;
+        }
+        const foundation::DB_Dll& db = foundation::Db();
+        const foundation::AvisoDeEspera aviso(db.gDBName, db.gLogErr);
+        handler();
+    });
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "authorization/tsdbgrid.h"
@@ -36,7 +37,11 @@ inline std::string Texto(const QString& s) { return s.toStdString(); }
 // without buttons and without a routine name.
 inline int ReportarError(const vb::Error& error) { return helpers::gFunciones().ManejaError(error); }
 
-using helpers::AlUsuario;
+// Runs a handler the user started (helpers::AlUsuario: an error is shown once
+// in it): a wait for another station within it shows the wait notice, with
+// "Cancelar" (foundation::AvisoDeEspera). An action started within another
+// (an event pumped during a load) goes on under that one's notice.
+void AlUsuario(const std::function<void()>& handler);
 
 // The page label's caption: eight blanks before and after the word; an
 // approximate page number follows "≈".

@@ -14,7 +14,11 @@
 //
 // The window sees every key before its controls do: F1 reloads, F2
 // authorizes (not while the list loads), F3 opens the order elsewhere (only
-// while cmdEdit is shown, which nothing does), ESC closes the window.
+// while cmdEdit is shown, which nothing does), ESC closes the window. A wait
+// for another station within any of them shows the wait notice; its
+// "Cancelar" stops an authorization between orders. The box that ends an
+// authorization that left orders blocked says how many were authorized and
+// gives each reason with the orders it stopped.
 //
 // Contract: user-interface thread only. Form_Load starts the session (which
 // may end the process, also when the database lacks the window's tables) and
@@ -25,10 +29,12 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documents/cls_cmn_cptes.h"
@@ -124,21 +130,26 @@ private:
         std::string numero;           // the order's number
         bool conOrden = false;        // its key column is not blank
         std::optional<long long> id;  // its key, when the row holds one
+        // How the order is named: its number, or its row when it has none.
+        std::string Nombre() const { return numero.empty() ? "fila " + std::to_string(fila) : numero; }
     };
-    // The orders a run left blocked, and why the first of them was.
-    struct Fallidas {
-        std::vector<std::string> numeros;
-        std::string motivo;
-        bool variosMotivos = false;
-        void Agregar(std::string numero, const std::string& porque);
+    // What a run did: how many orders it authorized, and those it left
+    // blocked, by reason.
+    struct Resultado {
+        std::size_t autorizadas = 0;
+        // Each reason, in the order first met, with the orders it left blocked.
+        std::vector<std::pair<std::string, std::vector<std::string>>> motivos;
+        std::size_t NoAutorizadas() const;
+        void Agregar(std::string numero, const std::string& motivo);
     };
     // The data rows from `primera` to `ultima`, in the order they are walked.
     std::vector<FilaElegida> FilasElegidas(int primera, int ultima) const;
-    // Authorizes the order of one row, if it has one; an order that is not
-    // authorized is added to `fallidas`. False when an error's answer says
-    // to stop the run.
-    bool AutorizarFila(const FilaElegida& fila, Fallidas& fallidas);
-    void AvisarNoAutorizadas(const Fallidas& fallidas);
+    // Authorizes the order of one row, wholly or not at all, and counts it in
+    // `resultado`. A wait for another station shows its notice. False when
+    // the run is to stop: an error's answer said so, or the user gave up
+    // waiting ("Cancelar"), which leaves this order undone.
+    bool AutorizarFila(const FilaElegida& fila, Resultado& resultado);
+    void AvisarNoAutorizadas(const Resultado& resultado);
     // Unblocks one order and writes its "AO" record in one transaction, both
     // statements with their values bound; true when both did exactly what
     // they should, else `motivo` says why not.
