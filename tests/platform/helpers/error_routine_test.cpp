@@ -157,6 +157,44 @@ TEST_F(ReportErrorTest, AnActionOfTheUserShowsAnErrorOnce) {
     EXPECT_EQ(op_.Shown().size(), 3u);
 }
 
+// An action the user starts within another (an event pumped while a list
+// loads) is part of that one: it neither starts the action anew nor, when it
+// ends, ends it. An error the outer action showed is not shown again in the
+// inner one, nor after it.
+TEST_F(ReportErrorTest, AnActionStartedWithinAnotherIsPartOfIt) {
+    const vb::Error medio(-2147467259, "no se puede leer la base", "SQLite");
+    const auto informa = [&] { return helpers::gFunciones().ManejaError(medio); };
+    struct Case {
+        const char* name;
+        std::function<std::vector<int>()> outer;
+    };
+    const Case cases[] = {
+        {"shown before the inner action",
+         [&] {
+             std::vector<int> got{informa()};
+             helpers::AlUsuario([&] { got.push_back(informa()); });
+             return got;
+         }},
+        {"shown within the inner action",
+         [&] {
+             std::vector<int> got;
+             helpers::AlUsuario([&] { got.push_back(informa()); });
+             got.push_back(informa());
+             return got;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        op_.ClearShown();
+        op_.AnswerMsgBox(ui::vbAbort);
+        std::vector<int> got;
+        helpers::AlUsuario([&] { got = c.outer(); });
+        EXPECT_EQ(got, (std::vector<int>{ui::vbAbort, ui::vbAbort}));
+        EXPECT_EQ(op_.Shown().size(), 1u);
+        EXPECT_EQ(op_.PendingAnswers(), 0u);
+    }
+}
+
 TEST_F(ReportErrorTest, CreatesTheLogForItsOwnerOnlyInTheApplicationFolderAndAppends) {
     EXPECT_EQ(helpers::DefaultErrorLogPath(), dir_.File("TSERR.LOG"));  // no second "/"
     op_.AnswerMsgBox(ui::vbOK).AnswerMsgBox(ui::vbRetry);

@@ -30,6 +30,14 @@ QProgressDialog* AvisoVisible() {
     return nullptr;
 }
 
+// The message box up now, if any.
+QMessageBox* CajaVisible() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* caja = qobject_cast<QMessageBox*>(w); caja && caja->isVisible()) return caja;
+    }
+    return nullptr;
+}
+
 QPushButton* BotonCancelar(QWidget& aviso) {
     for (QPushButton* b : aviso.findChildren<QPushButton*>()) {
         if (b->text() == "Cancelar") return b;
@@ -42,7 +50,10 @@ protected:
     void SetUp() override { ui::SetOperator(nullptr); }
     void TearDown() override { ui::WaitOver(); }
 
-    // What a box showed, its buttons on the screen; it is answered with its default button.
+    // What a box showed, its buttons on the screen; it is answered with its
+    // default button. The box is looked for once, within its own event loop,
+    // where it is up: when it is not there the test fails at once, and the
+    // modal window up instead, if any, is closed.
     struct Caja {
         QString texto;
         QString detalles;
@@ -50,20 +61,23 @@ protected:
     };
     static Caja Muestra(const std::string& texto, int estilo) {
         Caja caja;
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [timer, &caja] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            timer->stop();
-            timer->deleteLater();
+        bool vista = false;
+        const QObject alcance;  // no look for the box outlives this call
+        QTimer::singleShot(0, &alcance, [&] {
+            QMessageBox* box = CajaVisible();
+            if (!box) {
+                if (QWidget* otra = QApplication::activeModalWidget()) otra->close();
+                return;
+            }
+            vista = true;
             caja.texto = box->text();
             caja.detalles = box->detailedText();
             caja.dentro = Pantalla().contains(box->frameGeometry());
             for (QAbstractButton* b : box->buttons()) caja.dentro = caja.dentro && Pantalla().contains(EnPantalla(*b));
             box->defaultButton()->click();
         });
-        timer->start(10);
         ui::MsgBox(texto, estilo, "Prueba");
+        EXPECT_TRUE(vista) << "no box came up";
         return caja;
     }
 };
