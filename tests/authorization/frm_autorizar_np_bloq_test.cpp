@@ -701,7 +701,7 @@ TEST_F(VentanaTest, CancelarAtTheNoticeStopsTheRunBetweenOrdersEachOrderWhole) {
 // waiting silently under the answer already given.
 TEST_F(VentanaTest, AfterIgnorarToALockTimeoutTheNextOrderWaitsUnderTheNotice) {
     PasaAArchivo();
-    const Espera espera(db_, archivo_, 1);
+    const Espera espera(db_, archivo_, 2);
     EstacionQueGraba otra(archivo_);
     otra.Toma();
     OperadorDeEsperas operador;

@@ -100,12 +100,14 @@ TEST_F(EsperaTest, TheBusyWaitKeepsTheCommandTimeoutWhileTheNoticeShows) {
         OtraEstacion otra(path_);
         otra.Toma();
 
+        const auto inicio = std::chrono::steady_clock::now();
         const vb::Error e = ErrorOf([&] { cn.BeginTrans(); });
+        const auto duro = std::chrono::steady_clock::now() - inicio;
 
         EXPECT_NE(e.Description().find("la base está bloqueada por otro usuario"), std::string::npos) << e.Description();
         ASSERT_FALSE(aviso.esperas.empty()) << "the wait did not tell the notice";
-        EXPECT_GT(aviso.esperas.back(), milliseconds(500));
         EXPECT_LT(aviso.esperas.back(), milliseconds(1000));
+        EXPECT_GE(duro, milliseconds(1000));
         EXPECT_EQ(aviso.eventos.back(), "over");
         EXPECT_EQ(std::count(aviso.eventos.begin(), aviso.eventos.end(), "over"), 1);
         EXPECT_FALSE(cn.InTransaction());
