@@ -1230,6 +1230,7 @@ std::unique_ptr<Engine> OpenChecked(const std::string& path, long commandTimeout
 void SetQuietReadHook(QuietReadHook hook) { Hook() = std::move(hook); }
 
 std::string LogDetail(const vb::Error& error) {
+    if (!error.LogDetail().empty()) return error.LogDetail();
     if (error.Source() != kSqliteSource) return {};
     for (const HiddenState* hidden : {&kHalfWritten, &kLogWithoutIndex}) {
         if (error.Description().find(hidden->why) != std::string::npos) return hidden->files;
@@ -1259,7 +1260,8 @@ std::unique_ptr<Engine> OpenSqliteEngine(const std::string& path, long commandTi
     try {
         return OpenChecked(path, commandTimeoutSeconds, requiredTables);
     } catch (const vb::Error& e) {
-        throw vb::Error(kErrFail, e.Description() + ": " + path, kSqliteSource, e.NativeError(), "08001");
+        throw vb::Error(kErrFail, e.Description() + ": " + path, kSqliteSource, e.NativeError(), "08001",
+                        e.LogDetail());
     }
 }
 
