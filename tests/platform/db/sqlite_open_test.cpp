@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +30,7 @@
 
 #include "db_test_support.h"
 #include "db/adodb.h"
+#include "db/log_detail.h"
 #include "db/wait_notice.h"
 #include "engines.h"
 #include "vb/conv.h"
@@ -53,11 +56,16 @@ void ExecDirect(const std::string& path, const std::string& sql) {
     sqlite3_close(db);
 }
 
-// Every file of a folder by name, with its bytes.
+// Every file of a folder by name, with its bytes; a link by where it leads,
+// anything else that is no regular file by its kind (a FIFO is not opened).
 std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        files[entry.path().filename()] = testsupport::ReadFile(entry.path());
+        const std::filesystem::file_status status = entry.symlink_status();
+        std::string& content = files[entry.path().filename()];
+        if (std::filesystem::is_symlink(status)) content = "link to " + std::filesystem::read_symlink(entry).string();
+        else if (std::filesystem::is_regular_file(status)) content = testsupport::ReadFile(entry.path());
+        else content = "kind " + std::to_string(static_cast<int>(status.type()));
     }
     return files;
 }
@@ -1111,41 +1119,162 @@ bool HeldShared(const std::string& path) {
     return EndedWell(child);
 }
 
-// A journal beside the file that is a link to it, or the file itself under
-// a second name, is none of the file's journals: looking at it reads it as
-// no journal and does not end the hold the station has on the file, and the
-// file stays as it was. (SQLite itself refuses to open a file whose journal
-// is a symbolic link.)
-TEST(AbrirSqlite, AJournalThatIsTheFileItselfIsNoneOfItsFiles) {
-    for (const bool simbolico : {true, false}) {
-        SCOPED_TRACE(simbolico ? "a symbolic link" : "a second name");
-        const testsupport::TempDir dir;
-        const std::string path = dir.File("empresa.db");
-        ExecDirect(path, "CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (7);");
-        const std::string diario = path + "-journal";
-        ASSERT_EQ(simbolico ? symlink(path.c_str(), diario.c_str()) : link(path.c_str(), diario.c_str()), 0);
-        std::optional<bool> sostenida;
-        adodb::SetQuietReadHook([&](adodb::QuietMoment moment) {
-            if (moment == adodb::QuietMoment::Read && !sostenida) sostenida = HeldShared(path);
-        });
-        {
-            Connection cn;
-            cn.RequireTables({"V_MV_CPTE"});
-            try {
+// What may stand beside a database under the name of one of its files.
+enum class Extrano { SegundoNombre, OtraBase, EnlaceALaBase, EnlaceAOtra, EnlaceRoto, Fifo, Carpeta, Dispositivo };
+
+struct ArchivoExtrano {
+    const char* name;
+    Extrano kind;
+    const char* logged;  // what the error log says it is
+};
+
+constexpr ArchivoExtrano kExtranos[] = {
+    {"a hard link to the database", Extrano::SegundoNombre, "es el archivo de la propia base con otro nombre"},
+    {"a hard link to another database", Extrano::OtraBase, "es un enlace fijo: el mismo archivo tiene 2 nombres"},
+    {"a symbolic link to the database", Extrano::EnlaceALaBase, "es un enlace simbólico a "},
+    {"a symbolic link to another database", Extrano::EnlaceAOtra, "es un enlace simbólico a "},
+    {"a dangling symbolic link", Extrano::EnlaceRoto, ", que no lleva a ningún archivo"},
+    {"a FIFO", Extrano::Fifo, "no es un archivo sino una tubería (FIFO)"},
+    {"a folder", Extrano::Carpeta, "no es un archivo sino una carpeta"},
+    {"a device", Extrano::Dispositivo, "no es un archivo sino un dispositivo"},
+};
+
+// Puts `kind` at `name`, beside the database `path`; `otra` is another
+// database. False where the system does not let this process make it (a
+// device, when not root).
+bool PutBeside(Extrano kind, const std::string& name, const std::string& path, const std::string& otra) {
+    switch (kind) {
+    case Extrano::SegundoNombre: return link(path.c_str(), name.c_str()) == 0;
+    case Extrano::OtraBase: return link(otra.c_str(), name.c_str()) == 0;
+    case Extrano::EnlaceALaBase: return symlink(path.c_str(), name.c_str()) == 0;
+    case Extrano::EnlaceAOtra: return symlink(otra.c_str(), name.c_str()) == 0;
+    case Extrano::EnlaceRoto: return symlink((path + ".gone").c_str(), name.c_str()) == 0;
+    case Extrano::Fifo: return mkfifo(name.c_str(), 0666) == 0;
+    case Extrano::Carpeta: return mkdir(name.c_str(), 0777) == 0;
+    case Extrano::Dispositivo: return mknod(name.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    }
+    return false;
+}
+
+constexpr const char* kRehusada = "junto a la base de datos hay un archivo que lleva el nombre de uno de los archivos";
+
+// A station that may write the file refuses it while a journal, a log or a
+// log's index beside it is anything but a regular file of the database's
+// own, before it opens anything to write: once, at opening, in plain words
+// (the files only in the error log's detail), and every file stays byte for
+// byte as it was, the other database too. A station that may not write
+// reads the file beside the same files, as it reads it beside none, and
+// looking at them does not end the hold it has on the file (a second name
+// of the database closed would end it). Once the file beside is taken away,
+// the station that may write opens the file, sound.
+TEST(AbrirSqlite, AStationThatMayWriteRefusesAFileBesideItThatIsNoneOfItsOwn) {
+    for (const char* modo : {"WAL", "DELETE"}) {
+        for (const char* lado : {"-wal", "-journal", "-shm"}) {
+            for (const ArchivoExtrano& extrano : kExtranos) {
+                SCOPED_TRACE(std::string(modo) + " mode, " + lado + ": " + extrano.name);
+                const testsupport::TempDir dir;
+                const std::string path = dir.File("empresa.db");
+                const std::string otra = dir.File("otra.db");
+                ExecDirect(path, "PRAGMA journal_mode=" + std::string(modo) +
+                                     "; CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (7);");
+                ExecDirect(otra, "CREATE TABLE NOTAS (T TEXT); INSERT INTO NOTAS VALUES ('otra');");
+                const std::string nombre = path + lado;
+                if (!PutBeside(extrano.kind, nombre, path, otra)) {
+                    ASSERT_EQ(extrano.kind, Extrano::Dispositivo) << std::strerror(errno);
+                    continue;
+                }
+                const std::map<std::string, std::string> before = FilesIn(dir.Path());
+                {
+                    Connection cn;
+                    cn.RequireTables({"V_MV_CPTE"});
+                    const vb::Error e = ErrorOf([&] { cn.Open(Url(path)); });
+                    EXPECT_EQ(e.Description().rfind(kRehusada, 0), 0u) << e.Description();
+                    EXPECT_TRUE(e.Description().ends_with(": " + path)) << e.Description();
+                    EXPECT_EQ(e.Description().find(lado), std::string::npos) << e.Description();
+                    const std::string detalle = adodb::LogDetail(e);
+                    const std::string archivo = std::filesystem::canonical(dir.Path()).string() + "/empresa.db" + lado;
+                    EXPECT_NE(detalle.find(archivo + " "), std::string::npos) << detalle;
+                    EXPECT_NE(detalle.find(extrano.logged), std::string::npos) << detalle;
+                    EXPECT_EQ(cn.State(), adodb::adStateClosed);
+                    ASSERT_EQ(cn.Errors().Count(), 1u);
+                }
+                EXPECT_TRUE(FilesIn(dir.Path()) == before);
+
+                MakeReadOnly(path, dir.Path());
+                const bool leyo = AsAnotherUser([&] {
+                    std::optional<bool> sostenida;
+                    adodb::SetQuietReadHook([&](adodb::QuietMoment moment) {
+                        if (moment == adodb::QuietMoment::Read && !sostenida) sostenida = HeldShared(path);
+                    });
+                    Connection cn;
+                    cn.RequireTables({"V_MV_CPTE"});
+                    cn.Open(Url(path));
+                    const vb::Variant id = Scalar(cn, "SELECT ID FROM V_MV_CPTE");
+                    if (id != vb::Variant(7) || sostenida != std::optional(true)) {
+                        std::fprintf(stderr, "read %s, held %d\n", vb::CStr(id).c_str(), sostenida.value_or(false));
+                        return false;
+                    }
+                    return true;
+                });
+                EXPECT_TRUE(leyo);
+                EXPECT_TRUE(FilesIn(dir.Path()) == before);
+
+                using std::filesystem::perms;
+                std::filesystem::permissions(path, perms::owner_read | perms::owner_write);
+                std::filesystem::remove(nombre);
+                Connection cn;
+                cn.RequireTables({"V_MV_CPTE"});
                 cn.Open(Url(path));
-                EXPECT_FALSE(simbolico);
-                EXPECT_EQ(Scalar(cn, "SELECT ID FROM V_MV_CPTE"), vb::Variant(7));
-            } catch (const vb::Error& e) {
-                EXPECT_TRUE(simbolico) << e.Description();
+                cn.Execute("INSERT INTO V_MV_CPTE VALUES (8)");
+                EXPECT_EQ(Scalar(cn, "SELECT SUM(ID) FROM V_MV_CPTE"), vb::Variant(15));
+                EXPECT_EQ(Scalar(cn, "PRAGMA integrity_check"), vb::Variant("ok"));
+                EXPECT_EQ(testsupport::ReadFile(otra), before.at("otra.db"));
             }
         }
-        adodb::SetQuietReadHook({});
-        EXPECT_EQ(sostenida, std::optional(true));
-        std::filesystem::remove(diario);
-        Connection despues;
-        despues.Open(Url(path));
-        EXPECT_EQ(Scalar(despues, "SELECT ID FROM V_MV_CPTE"), vb::Variant(7));
-        EXPECT_EQ(Scalar(despues, "PRAGMA integrity_check"), vb::Variant("ok"));
+    }
+}
+
+// A file put beside the database after the look that comes before the
+// opening (while the file's committed state is checked) is refused where
+// the engine opens it to write, or by a look once the connection is set up:
+// the opening fails with the same refusal, and the database, in WAL mode as
+// the program leaves it, stays byte for byte as it was, and so does what
+// the name beside it stands for.
+TEST(AbrirSqlite, AFilePutBesideTheDatabaseAfterTheLookIsRefusedWhereItIsOpened) {
+    for (const char* lado : {"-wal", "-journal", "-shm"}) {
+        for (const ArchivoExtrano& extrano : kExtranos) {
+            SCOPED_TRACE(std::string(lado) + ": " + extrano.name);
+            const testsupport::TempDir dir;
+            const std::string path = dir.File("empresa.db");
+            const std::string otra = dir.File("otra.db");
+            ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT);"
+                             "INSERT INTO V_MV_CPTE VALUES (7);");
+            ExecDirect(otra, "CREATE TABLE NOTAS (T TEXT); INSERT INTO NOTAS VALUES ('otra');");
+            const std::string nombre = path + lado;
+            const auto ausente = [&] { return !std::filesystem::exists(std::filesystem::symlink_status(nombre)); };
+            if (!PutBeside(extrano.kind, nombre, path, otra)) {
+                ASSERT_EQ(extrano.kind, Extrano::Dispositivo) << std::strerror(errno);
+                continue;
+            }
+            const std::map<std::string, std::string> before = FilesIn(dir.Path());
+            std::filesystem::remove(nombre);
+            adodb::SetQuietReadHook([&](adodb::QuietMoment moment) {
+                if (moment == adodb::QuietMoment::Looked && ausente()) {
+                    EXPECT_TRUE(PutBeside(extrano.kind, nombre, path, otra));
+                }
+            });
+            Connection cn;
+            cn.RequireTables({"V_MV_CPTE"});
+            const vb::Error e = ErrorOf([&] { cn.Open(Url(path)); });
+            adodb::SetQuietReadHook({});
+            EXPECT_EQ(e.Description().rfind(kRehusada, 0), 0u) << e.Description();
+            EXPECT_NE(adodb::LogDetail(e).find(extrano.logged), std::string::npos) << adodb::LogDetail(e);
+            EXPECT_EQ(cn.State(), adodb::adStateClosed);
+            const std::map<std::string, std::string> after = FilesIn(dir.Path());
+            for (const auto& [name, content] : before) {
+                EXPECT_TRUE(after.count(name) && after.at(name) == content) << name;
+            }
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -732,12 +733,117 @@ std::string FileUri(const std::string& path, const char* parameters) {
     return uri + "?" + parameters;
 }
 
+// Which file a name stands for.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// ---- Files beside the database --------------------------------------------------
+
+// The files the engine keeps beside a database, by the suffix of their
+// names: the rollback journal, the write-ahead log and the log's index.
+constexpr const char* kSideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Why `st`, a file beside the database, is no regular file of the
+// database's own: a FIFO, a device or a folder; the database itself under
+// that name; a file with another name besides, which shares its content.
+// Empty when it is one. `database` is the database's file, where known.
+std::string NotItsOwn(const struct stat& st, const std::optional<FileIdentity>& database) {
+    if (std::string reason = vb::NonRegularReason(st.st_mode); !reason.empty()) return reason;
+    if (database && FileIdentity{st.st_dev, st.st_ino} == *database) {
+        return "es el archivo de la propia base con otro nombre (un enlace fijo)";
+    }
+    if (st.st_nlink > 1) {
+        return "es un enlace fijo: el mismo archivo tiene " + std::to_string(st.st_nlink) + " nombres";
+    }
+    return {};
+}
+
+// What the name `name` beside the database stands for, looked at without
+// following a link, when it is anything but a regular file of the
+// database's own; empty when it is one, or there is none.
+std::string StrangerBeside(const std::string& name, const FileIdentity& database) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) {
+        const int err = errno;
+        return err == ENOENT ? std::string() : "no se pudo examinar (error del sistema " + std::to_string(err) + ")";
+    }
+    if (S_ISLNK(st.st_mode)) {
+        std::error_code ignored;
+        struct stat pointed {};
+        return "es un enlace simbólico a " + std::filesystem::read_symlink(name, ignored).string() +
+               (::stat(name.c_str(), &pointed) == 0 ? "" : ", que no lleva a ningún archivo");
+    }
+    return NotItsOwn(st, database);
+}
+
+// The refusal of a station that may write, in the words of the people at
+// the stations; the files go to the error log (LogDetail).
+constexpr const char* kStrangerBeside =
+    "junto a la base de datos hay un archivo que lleva el nombre de uno de los archivos de trabajo de la base "
+    "pero no lo es (es un enlace a otro archivo, o un archivo especial), y esta estación no abre la base, para no "
+    "dañarla. Avise a quien cuida los equipos: el registro de errores TSERR.LOG dice qué archivo es. Cuando esté "
+    "resuelto, vuelva a abrir el programa";
+
+// A station that may write the file refuses it while a file beside it is
+// anything but a regular file of the database's own: the engine would write
+// its journal, its log or the log's index into whatever that name stands
+// for (the database itself, another database, a device). The names are
+// those the engine uses: beside the file a link to the database leads to.
+void RefuseStrangersBeside(const std::string& path, const FileIdentity& database) {
+    std::error_code ignored;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, ignored);
+    const std::string base = resolved.empty() ? path : resolved.string();
+    std::string found;
+    for (const char* side : kSideSuffixes) {
+        const std::string name = base + side;
+        if (const std::string what = StrangerBeside(name, database); !what.empty()) {
+            found += (found.empty() ? "" : "; ") + name + " " + what;
+        }
+    }
+    if (!found.empty()) throw vb::Error(kErrFail, kStrangerBeside, kSqliteSource, SQLITE_CANTOPEN, {}, found);
+}
+
+// Whether a file the engine opened for writing, `fd` under the name `name`,
+// may be written: any file but one beside a database (by its suffix), and
+// such a file only when it is a regular file of that database's own.
+bool MayWrite(const char* name, int fd) {
+    const std::string_view opened(name);
+    const auto side = std::find_if(std::begin(kSideSuffixes), std::end(kSideSuffixes),
+                                   [&](std::string_view suffix) { return opened.ends_with(suffix); });
+    if (side == std::end(kSideSuffixes)) return true;
+    struct stat st {}, db {};
+    if (::fstat(fd, &st) != 0) return false;
+    const std::string database(opened.substr(0, opened.size() - std::string_view(*side).size()));
+    const bool known = ::stat(database.c_str(), &db) == 0;
+    return NotItsOwn(st, known ? std::optional(FileIdentity{db.st_dev, db.st_ino}) : std::nullopt).empty();
+}
+
+// A descriptor of a file this process may hold locks on through another
+// name, kept open until the process ends: closing it would end those locks.
+void KeepOpen(int fd) {
+    static std::mutex guard;
+    static std::vector<int> kept;
+    const std::lock_guard lock(guard);
+    kept.push_back(fd);
+}
+
 // The engine opens every file without waiting: a FIFO put in the place of
 // the database (or of its log) after it was checked opens at once and reads
 // as no database, instead of holding the program for good. O_NONBLOCK
-// changes nothing for a regular file.
+// changes nothing for a regular file. A file beside a database that is
+// opened for writing is looked at once open, whatever was checked before:
+// one that is no regular file of the database's own (put in place after the
+// check) is not given to the engine, which fails as for a folder (without
+// trying it again read-only).
 int OpenWithoutWaiting(const char* path, int flags, int mode) {
-    return ::open(path, flags | O_NONBLOCK, static_cast<mode_t>(mode));
+    const int fd = ::open(path, flags | O_NONBLOCK, static_cast<mode_t>(mode));
+    if (fd < 0 || (flags & O_ACCMODE) == O_RDONLY || MayWrite(path, fd)) return fd;
+    KeepOpen(fd);
+    errno = EISDIR;
+    return -1;
 }
 
 // The system's file layer for the connections that read a file quietly
@@ -810,13 +916,6 @@ std::string OpeningProblem(int err) {
     default: return CannotOpen("error del sistema " + std::to_string(err));
     }
 }
-
-// Which file a name stands for.
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // The database named must be a regular file with something in it, checked
 // before anything opens it: a folder, a FIFO or a device is no database (and
@@ -1198,6 +1297,29 @@ bool Writable(const std::string& path) {
     return access(path.c_str(), W_OK) == 0 && access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
 }
 
+// Opens the file, checked, to write it (`hidden`: its committed state is
+// checked first, on a connection that holds the file alone). A file beside
+// it put in place after the look that comes before the opening is refused
+// as that look refuses it: the opening system call gives the engine nothing
+// of such a file it opens to write (OpenWithoutWaiting), which fails the
+// opening, and a look once the connection is set up finds one the engine
+// has not opened.
+std::unique_ptr<Engine> OpenToWrite(const std::string& path, long commandTimeout,
+                                    const std::vector<std::string>& requiredTables, bool hidden) {
+    const FileIdentity file = RegularFile(path);
+    std::unique_ptr<SqliteEngine> engine;
+    try {
+        if (hidden) OpenConnection(path, SQLITE_OPEN_READWRITE, commandTimeout)->CheckHoldingFile(requiredTables);
+        engine = OpenConnection(path, SQLITE_OPEN_READWRITE, commandTimeout);
+        engine->PrepareForUse(true);
+    } catch (const vb::Error&) {
+        RefuseStrangersBeside(path, file);  // the reason, where a file beside it is
+        throw;
+    }
+    RefuseStrangersBeside(path, file);
+    return engine;
+}
+
 std::unique_ptr<Engine> OpenChecked(const std::string& path, long commandTimeout,
                                     const std::vector<std::string>& requiredTables) {
     if (path == ":memory:") {
@@ -1208,6 +1330,7 @@ std::unique_ptr<Engine> OpenChecked(const std::string& path, long commandTimeout
         return engine;
     }
     const bool writable = Writable(path);
+    if (writable) RefuseStrangersBeside(path, RegularFile(path));
     std::optional<Clock::time_point> hiddenSince;
     QuietRead checked = ReadQuietly(path, commandTimeout, writable, hiddenSince, [&](SqliteEngine& e, bool logged) {
         e.CheckFile(requiredTables);
@@ -1219,10 +1342,7 @@ std::unique_ptr<Engine> OpenChecked(const std::string& path, long commandTimeout
     // Closed first: the file turns to WAL mode only with no other connection
     // of this process on it.
     checked.engine.reset();
-    if (checked.hidden) OpenConnection(path, SQLITE_OPEN_READWRITE, commandTimeout)->CheckHoldingFile(requiredTables);
-    auto engine = OpenConnection(path, SQLITE_OPEN_READWRITE, commandTimeout);
-    engine->PrepareForUse(true);
-    return engine;
+    return OpenToWrite(path, commandTimeout, requiredTables, checked.hidden);
 }
 
 }  // namespace
