@@ -1102,6 +1102,73 @@ TEST(AbrirSqlite, TheBusyWaitOfAStartTellsTheWaitNoticeAndEndsWhenTheUserGivesUp
     sqlite3_close(otra);
 }
 
+// A station that may write starts while another station (a process of its
+// own) holds the file in WAL mode and the log's index was removed under it,
+// with a log of any size: empty (all written back into the file) or with
+// frames. It waits, telling the wait notice, and opens once that station
+// has written and closed the file, never making a second index of the same
+// log; then it writes too, and every row is there, the file sound.
+TEST(AbrirSqlite, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemoved) {
+    const struct {
+        const char* name;
+        const char* leave;
+    } cases[] = {
+        {"an empty log", "PRAGMA wal_checkpoint(TRUNCATE);"},
+        {"a log with frames", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir dir;
+        const std::string path = dir.File("empresa.db");
+        ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (1);");
+        int lista[2], espera[2];
+        for (int* p : {lista, espera}) ASSERT_EQ(pipe(p), 0);
+        const pid_t otra = InProcess([&] {
+            close(lista[0]);
+            close(espera[1]);
+            sqlite3* db = nullptr;
+            const auto ejecuta = [&](const std::string& sql) {
+                return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            };
+            bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                      ejecuta("PRAGMA wal_autocheckpoint=0; INSERT INTO V_MV_CPTE VALUES (2);") && ejecuta(c.leave);
+            Send(lista[1]);
+            Receive(espera[0]);  // the other station waits (or never will)
+            ok = ejecuta("INSERT INTO V_MV_CPTE VALUES (3);") && ok;
+            return sqlite3_close(db) == SQLITE_OK && ok;
+        });
+        close(lista[1]);
+        close(espera[0]);
+        ASSERT_TRUE(Receive(lista[0]));
+        ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+        ASSERT_EQ(std::filesystem::file_size(path + "-wal") == 0, *c.leave != '\0');
+        std::filesystem::remove(path + "-shm");
+        int avisos = 0;
+        adodb::SetWaitNotice([&](std::chrono::milliseconds) {
+            if (++avisos == 1) Send(espera[1]);
+            return true;
+        });
+        Connection cn;
+        cn.SetCommandTimeout(60);
+        cn.RequireTables({"V_MV_CPTE"});
+        try {
+            cn.Open(Url(path));
+        } catch (const vb::Error& e) {
+            ADD_FAILURE() << e.Description();
+        }
+        adodb::SetWaitNotice({});
+        close(espera[1]);
+        close(lista[0]);
+        EXPECT_TRUE(EndedWell(otra));
+        EXPECT_GT(avisos, 0) << "the station did not wait";
+        if (cn.State() != adodb::adStateOpen) continue;
+        cn.Execute("INSERT INTO V_MV_CPTE VALUES (4)");
+        EXPECT_EQ(dbtest::Column(cn, "SELECT ID FROM V_MV_CPTE ORDER BY ID"),
+                  (std::vector<vb::Variant>{vb::Variant(1), vb::Variant(2), vb::Variant(3), vb::Variant(4)}));
+        EXPECT_EQ(Scalar(cn, "PRAGMA integrity_check"), vb::Variant("ok"));
+    }
+}
+
 // Whether a process holds the file shared (as a station holds it), seen
 // from another process.
 bool HeldShared(const std::string& path) {

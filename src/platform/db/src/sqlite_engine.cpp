@@ -1082,6 +1082,38 @@ auto Retrying(long commandTimeout, Attempt&& attempt, Again&& again) {
     }
 }
 
+// Whether a process other than this one holds the file as a station holds
+// it (a lock on the bytes the engine locks: every station in write-ahead-log
+// mode holds them shared while it has the file open); true when it cannot
+// be told. It asks through a descriptor of the file kept open until the
+// process ends (KeepOpen): closing any descriptor of a file ends the locks
+// this process holds on it, through whichever connection.
+bool HeldByAnotherProcess(const std::string& path, const FileIdentity& file) {
+    constexpr off_t kFirstLockedByte = 0x40000000;  // the engine's pending byte, then reserved and shared
+    constexpr off_t kLockedBytes = 2 + 510;
+    static std::mutex guard;
+    static std::vector<std::pair<FileIdentity, int>> asking;
+    const std::lock_guard lock(guard);
+    auto it = std::find_if(asking.begin(), asking.end(), [&](const auto& a) { return a.first == file; });
+    if (it == asking.end()) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) return true;
+        struct stat st {};
+        const bool known = ::fstat(fd, &st) == 0;
+        if (!known || FileIdentity{st.st_dev, st.st_ino} != file) {
+            KeepOpen(fd);  // another file now bears the name
+            return true;
+        }
+        it = asking.emplace(asking.end(), file, fd);
+    }
+    struct flock held {};
+    held.l_type = F_WRLCK;
+    held.l_whence = SEEK_SET;
+    held.l_start = kFirstLockedByte;
+    held.l_len = kLockedBytes;
+    return ::fcntl(it->second, F_GETLK, &held) != 0 || held.l_type != F_UNLCK;
+}
+
 // A connection that read the file quietly.
 struct QuietRead {
     std::unique_ptr<SqliteEngine> engine;
@@ -1129,7 +1161,9 @@ constexpr auto kHiddenWait = std::chrono::seconds(1);
 // any other is raised as it is. Nothing is read while the committed state
 // is hidden: for a station that `mayWrite` that is returned at once (its
 // connection that may write reads that state), for any other it is raised,
-// in Spanish, once it stays so for a moment. `hiddenSince` is when it was
+// in Spanish, once it stays so for a moment (kHiddenWait). A station that
+// may write waits instead while another holds the file with its log beside
+// it and no log's index. `hiddenSince` is when it was
 // first found hidden and has stayed so since (kept by a station between its
 // loads: once a load said so, the next one that finds it so says so at
 // once). `read` is told whether the connection reads through the log's
@@ -1152,6 +1186,11 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
             auto engine = OpenConnection(FileUri(path, before.Logged() ? "readonly_shm=1" : "immutable=1"),
                                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, commandTimeout, QuietVfs());
             if (RegularFile(path) != file || SideFilesOf(path).Logged() != before.Logged()) return std::nullopt;
+            // A log without its index while another station holds the file:
+            // that station goes on with an index removed under it (or is
+            // setting one up), and an index made here would be a second
+            // one of the same log. A station that may write waits for it.
+            if (mayWrite && before.log && !before.index && HeldByAnotherProcess(path, file)) return std::nullopt;
             if (const HiddenState* hidden = Hidden(path, *engine, before)) {
                 if (mayWrite) return QuietRead{nullptr, false, true};
                 const Clock::time_point now = Clock::now();
