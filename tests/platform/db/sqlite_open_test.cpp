@@ -799,7 +799,10 @@ void LeaveLogWithoutIndex(const std::string& path) {
 // index), every load and every opening says so, in Spanish, and never calls
 // the file damaged. Once a station that may write has opened the file, the
 // station shows its committed state. Each case has a station that opened
-// the file before and one that opens it after.
+// the file before and one that opens it after. No station holds the file
+// while it cannot be read: each refusal comes at once, from one look at the
+// file, and the wait notice, which would say a station holds it, is never
+// told.
 TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
     struct Case {
         const char* name;
@@ -837,11 +840,21 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
             bool ok = Blocked(antes) == todas;
             Send(abierta[1]);
             if (!Receive(dejada[0])) return false;
+            int avisos = 0, miradas = 0;
+            adodb::SetWaitNotice([&](std::chrono::milliseconds) { return ++avisos, true; });
+            adodb::SetQuietReadHook([&](adodb::QuietMoment moment) { miradas += moment == adodb::QuietMoment::Looked; });
             for (int carga = 0; carga < 2; ++carga) ok = refused([&] { Blocked(antes); }) && ok;
             Connection despues;
             despues.RequireTables({"V_MV_CPTE"});
             ok = refused([&] { despues.Open(Url(path)); }) && ok;
             ok = despues.State() == adodb::adStateClosed && ok;
+            adodb::SetWaitNotice({});
+            adodb::SetQuietReadHook(nullptr);
+            if (avisos != 0 || miradas != 3) {
+                std::fprintf(stderr, "the wait notice was told %d times, the file looked at %d times\n", avisos,
+                             miradas);
+                ok = false;
+            }
             Send(vista[1]);
             if (!Receive(reparada[0])) return false;
             despues.Open(Url(path));
@@ -882,16 +895,52 @@ void LeaveMarkedJournal(const std::string& path) {
                                                   std::string(504, '\0'));
 }
 
+// Another station holding the file shared, as a station that has it open
+// holds it: a process of its own, which lets the file go once `release` is
+// closed.
+struct Holder {
+    pid_t process;
+    int release;
+};
+
+Holder HoldingShared(const std::string& path) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return {-1, -1};
+    const pid_t process = InProcess([&] {
+        close(ready[0]);
+        close(release[1]);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock lock {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000 + 2;  // the bytes SQLite locks shared
+        lock.l_len = 510;
+        const bool held = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
+        Send(ready[1]);
+        Receive(release[0]);
+        return held;
+    });
+    close(ready[1]);
+    close(release[0]);
+    Receive(ready[0]);
+    close(ready[0]);
+    return {process, release[1]};
+}
+
 // A station that may not write waits a moment before it says that it cannot
-// read the committed state, looking again meanwhile: a hidden state that
-// goes within the moment is read. Once a load said so, the next one that
-// finds it so says so at once; once a load read, the moment is waited again.
+// read the committed state while another station holds the file (one that
+// opens it may be about to show that state), looking again meanwhile: a
+// hidden state that goes within the moment is read. Once a load said so,
+// the next one that finds it so says so at once; once a load read, the
+// moment is waited again. While no other station holds the file, a load
+// says so at once.
 TEST(AbrirSqlite, AStationThatMayNotWriteWaitsAMomentBeforeItSaysItCannotRead) {
     const testsupport::TempDir dir;
     const std::string path = dir.File("empresa.db");
     ExecDirect(path, kBlockedOrders);
     MakeReadOnly(path, dir.Path());
     EXPECT_TRUE(AsAnotherUser([&] {
+        const Holder otra = HoldingShared(path);
         Connection cn;
         cn.RequireTables({"V_MV_CPTE"});
         cn.Open(Url(path));
@@ -927,15 +976,23 @@ TEST(AbrirSqlite, AStationThatMayNotWriteWaitsAMomentBeforeItSaysItCannotRead) {
         const auto leida = carga({});
         LeaveMarkedJournal(path);
         const auto otraVez = carga({});
+        std::filesystem::remove(path + "-journal");
+        const auto deNuevo = carga({});
+        close(otra.release);
+        const bool solta = EndedWell(otra.process);
+        LeaveMarkedJournal(path);
+        const auto nadie = carga({});
         adodb::SetQuietReadHook(nullptr);
         std::filesystem::remove(path + "-journal");
-        const bool ok = desaparece == std::pair(std::string("2000"), 3) && espera.first == "refused" &&
+        const bool ok = solta && desaparece == std::pair(std::string("2000"), 3) && espera.first == "refused" &&
                         espera.second > 3 && enseguida == std::pair(std::string("refused"), 1) &&
-                        leida == std::pair(std::string("2000"), 1) && otraVez.first == "refused" && otraVez.second > 3;
+                        leida == std::pair(std::string("2000"), 1) && otraVez.first == "refused" &&
+                        otraVez.second > 3 && deNuevo == leida && nadie == std::pair(std::string("refused"), 1);
         if (!ok) {
-            std::fprintf(stderr, "%s/%d %s/%d %s/%d %s/%d %s/%d\n", desaparece.first.c_str(), desaparece.second,
-                         espera.first.c_str(), espera.second, enseguida.first.c_str(), enseguida.second,
-                         leida.first.c_str(), leida.second, otraVez.first.c_str(), otraVez.second);
+            std::fprintf(stderr, "%s/%d %s/%d %s/%d %s/%d %s/%d %s/%d\n", desaparece.first.c_str(),
+                         desaparece.second, espera.first.c_str(), espera.second, enseguida.first.c_str(),
+                         enseguida.second, leida.first.c_str(), leida.second, otraVez.first.c_str(), otraVez.second,
+                         nadie.first.c_str(), nadie.second);
         }
         return ok;
     }));

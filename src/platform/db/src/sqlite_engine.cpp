@@ -1064,10 +1064,11 @@ void Pause(int attempt) {
 // long as the command timeout: an attempt that gives nothing is tried again
 // (the file raised as busy once the time is up), and so is one that fails
 // where `again` holds for its error (the error raised once the time is up).
-// Before each pause the wait notice (wait_notice.h) is told how long the
-// wait has lasted; when the user gives up there, the file is raised as busy.
-template <class Attempt, class Again>
-auto Retrying(long commandTimeout, Attempt&& attempt, Again&& again) {
+// Before each pause that waits for another station (`forAStation` holds)
+// the wait notice (wait_notice.h) is told how long the wait has lasted;
+// when the user gives up there, the file is raised as busy.
+template <class Attempt, class Again, class ForAStation>
+auto Retrying(long commandTimeout, Attempt&& attempt, Again&& again, ForAStation&& forAStation) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = Deadline(commandTimeout);
     for (int n = 0;; ++n) {
@@ -1077,7 +1078,8 @@ auto Retrying(long commandTimeout, Attempt&& attempt, Again&& again) {
             if (!again(e) || Clock::now() >= deadline) throw;
         }
         if (Clock::now() >= deadline) RaiseBusy();
-        if (!NoticeWait(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start))) RaiseBusy();
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        if (forAStation() && !NoticeWait(waited)) RaiseBusy();
         Pause(n);
     }
 }
@@ -1144,8 +1146,11 @@ const HiddenState* Hidden(const std::string& path, const SqliteEngine& engine, c
 }
 
 // How long a station that may not write waits for a hidden committed state
-// to show (a station opening the file sets up the log's index a moment after
-// the log) before it says so.
+// to show while another station holds the file (one opening it sets up the
+// log's index a moment after the log, or undoes a change left half way)
+// before it says so; while none holds it, nothing will show it, and it
+// says so at once. The moment is no wait for a lock: the wait notice, which
+// would say one holds it, is not told.
 constexpr auto kHiddenWait = std::chrono::seconds(1);
 
 // Opens the file read-only, writing nothing beside it whatever it turns out
@@ -1174,11 +1179,13 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
     FileIdentity file{};
     SideFiles before;
     bool checked = false;  // the file and the files beside it were looked at: a failure may be explained
+    bool hiddenMoment = false;  // the try waits a moment for a hidden state to show (kHiddenWait)
     const Clock::time_point deadline = Deadline(commandTimeout);
     return Retrying(
         commandTimeout,
         [&]() -> std::optional<QuietRead> {
             checked = false;
+            hiddenMoment = false;
             file = RegularFile(path);
             before = SideFilesOf(path);
             checked = true;
@@ -1195,9 +1202,10 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
                 if (mayWrite) return QuietRead{nullptr, false, true};
                 const Clock::time_point now = Clock::now();
                 if (!hiddenSince) hiddenSince = now;
-                if (now - *hiddenSince >= kHiddenWait || now >= deadline) {
+                if (now - *hiddenSince >= kHiddenWait || now >= deadline || !HeldByAnotherProcess(path, file)) {
                     throw vb::Error(kErrFail, hidden->why, kSqliteSource, hidden->code);
                 }
+                hiddenMoment = true;
                 return std::nullopt;
             }
             hiddenSince.reset();
@@ -1208,7 +1216,8 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
         },
         [&](const vb::Error& e) {
             return checked && (Transient(e.NativeError()) || SideFilesOf(path) != before || RegularFile(path) != file);
-        });
+        },
+        [&] { return !hiddenMoment; });
 }
 
 // A station that may not write the file (or its folder): each load (a
@@ -1319,7 +1328,8 @@ private:
                 At(QuietMoment::Kept);
                 return std::optional(load(*logged_));
             },
-            [&](const vb::Error& e) { return Transient(e.NativeError()) && !logged_->InTransaction(); });
+            [&](const vb::Error& e) { return Transient(e.NativeError()) && !logged_->InTransaction(); },
+            [] { return true; });
     }
 
     std::string path_;
