@@ -903,6 +903,16 @@ struct Holder {
     int release;
 };
 
+// A lock of `type` on the bytes SQLite locks shared.
+struct flock SharedBytes(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000 + 2;
+    lock.l_len = 510;
+    return lock;
+}
+
 Holder HoldingShared(const std::string& path) {
     int ready[2], release[2];
     if (pipe(ready) != 0 || pipe(release) != 0) return {-1, -1};
@@ -910,11 +920,7 @@ Holder HoldingShared(const std::string& path) {
         close(ready[0]);
         close(release[1]);
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct flock lock {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0x40000000 + 2;  // the bytes SQLite locks shared
-        lock.l_len = 510;
+        struct flock lock = SharedBytes(F_RDLCK);
         const bool held = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
         Send(ready[1]);
         Receive(release[0]);
@@ -1233,11 +1239,7 @@ bool HeldShared(const std::string& path) {
     const pid_t child = fork();
     if (child == 0) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0x40000000 + 2;  // the bytes SQLite locks shared
-        lock.l_len = 510;
+        struct flock lock = SharedBytes(F_WRLCK);
         _exit(fd >= 0 && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
     }
     return EndedWell(child);
