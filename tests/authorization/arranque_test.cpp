@@ -2,6 +2,7 @@
 // it uses the file, and damage start-up does not read, found by the list.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -95,6 +96,48 @@ TEST_F(ArranqueTest, AFileWithTheSessionsTablesButNotTheWindowsIsRefusedAndLeftA
     EXPECT_EQ(LineasDelLog().size(), 1u);
     EXPECT_EQ(testsupport::ReadFile(archivo_), antes);
     for (const char* lado : {"-wal", "-shm", "-journal"}) EXPECT_FALSE(std::filesystem::exists(archivo_ + lado));
+}
+
+// A station that may write starts beside a write-ahead log or a journal
+// that is none of the database's own files: one box says so in plain words
+// before anything is opened to write, its line in the error log names the
+// file and what it is, and "No" ends the program with every file as it was.
+TEST_F(ArranqueTest, AFileBesideTheDatabaseThatIsNoneOfItsOwnIsRefusedWithOneBox) {
+    Sql(testsupport::ReadFile(testsupport::SourceDir() / "db" / "schema.sql"));
+    Sql("PRAGMA journal_mode=WAL; INSERT INTO ta_usuarios (nombre, Administrador) VALUES ('ana', '1');");
+    const struct {
+        const char* lado;
+        bool simbolico;
+        const char* registrado;
+    } casos[] = {
+        {"-wal", false, "es el archivo de la propia base con otro nombre"},
+        {"-journal", true, "es un enlace simbólico a "},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.lado);
+        const std::string nombre = archivo_ + caso.lado;
+        const auto pone = caso.simbolico ? &symlink : &link;
+        ASSERT_EQ(pone(archivo_.c_str(), nombre.c_str()), 0);
+        const std::string antes = testsupport::ReadFile(archivo_);
+        std::filesystem::remove(home_.Path() / "TSERR.LOG");
+        operador_.ClearShown();
+        operador_.AnswerMsgBox(ui::vbNo);
+
+        EXPECT_EQ(Arranca(), foundation::kSalidaSinConexion);
+
+        ASSERT_EQ(operador_.Shown().size(), 1u);
+        const std::string& texto = operador_.Shown()[0].prompt;
+        EXPECT_EQ(operador_.Shown()[0].title, " Error de Conexion a Base de Datos");
+        EXPECT_NE(texto.find("no abre la base, para no dañarla"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find(caso.lado), std::string::npos) << texto;
+        const std::vector<std::string> log = LineasDelLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(nombre + " " + caso.registrado), std::string::npos) << log[0];
+        EXPECT_EQ(testsupport::ReadFile(archivo_), antes);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(nombre)));
+        EXPECT_FALSE(std::filesystem::exists(archivo_ + "-shm"));
+        std::filesystem::remove(nombre);
+    }
 }
 
 // Pages of the list that start-up does not read are damaged: the program

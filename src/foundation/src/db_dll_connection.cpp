@@ -15,6 +15,7 @@
 #include "foundation/db_dll_connection.h"
 #include "foundation/frm_acceso.h"
 #include "foundation/sql_literal.h"
+#include "helpers/error_routine.h"
 #include "ui/msgbox.h"
 #include "vb/conv.h"
 #include "vb/steps.h"
@@ -183,7 +184,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, std::string& 
         if (gCnn.Errors().Count() > 0) {
             const std::string text = TextoErrorConexion(gCnn.Errors().Item(0));
             const int respuesta = ui::MsgBox(text, ui::vbYesNo + ui::vbCritical, " Error de Conexion a Base de Datos");
-            detail::AnotaMensaje(gLogErr, kRutinaConexion, text, respuesta);
+            detail::AnotaMensaje(gLogErr, kRutinaConexion, helpers::LoggedMessage(text, err), respuesta);
             if (respuesta == ui::vbYes) {
                 gCnn.Errors().Clear();
                 if (!PideAcceso(*this)) return 0;

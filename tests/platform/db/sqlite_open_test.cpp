@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +30,7 @@
 
 #include "db_test_support.h"
 #include "db/adodb.h"
+#include "db/log_detail.h"
 #include "db/wait_notice.h"
 #include "engines.h"
 #include "vb/conv.h"
@@ -53,11 +56,16 @@ void ExecDirect(const std::string& path, const std::string& sql) {
     sqlite3_close(db);
 }
 
-// Every file of a folder by name, with its bytes.
+// Every file of a folder by name, with its bytes; a link by where it leads,
+// anything else that is no regular file by its kind (a FIFO is not opened).
 std::map<std::string, std::string> FilesIn(const std::filesystem::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        files[entry.path().filename()] = testsupport::ReadFile(entry.path());
+        const std::filesystem::file_status status = entry.symlink_status();
+        std::string& content = files[entry.path().filename()];
+        if (std::filesystem::is_symlink(status)) content = "link to " + std::filesystem::read_symlink(entry).string();
+        else if (std::filesystem::is_regular_file(status)) content = testsupport::ReadFile(entry.path());
+        else content = "kind " + std::to_string(static_cast<int>(status.type()));
     }
     return files;
 }
@@ -791,7 +799,10 @@ void LeaveLogWithoutIndex(const std::string& path) {
 // index), every load and every opening says so, in Spanish, and never calls
 // the file damaged. Once a station that may write has opened the file, the
 // station shows its committed state. Each case has a station that opened
-// the file before and one that opens it after.
+// the file before and one that opens it after. No station holds the file
+// while it cannot be read: each refusal comes at once, from one look at the
+// file, and the wait notice, which would say a station holds it, is never
+// told.
 TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
     struct Case {
         const char* name;
@@ -829,11 +840,21 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
             bool ok = Blocked(antes) == todas;
             Send(abierta[1]);
             if (!Receive(dejada[0])) return false;
+            int avisos = 0, miradas = 0;
+            adodb::SetWaitNotice([&](std::chrono::milliseconds) { return ++avisos, true; });
+            adodb::SetQuietReadHook([&](adodb::QuietMoment moment) { miradas += moment == adodb::QuietMoment::Looked; });
             for (int carga = 0; carga < 2; ++carga) ok = refused([&] { Blocked(antes); }) && ok;
             Connection despues;
             despues.RequireTables({"V_MV_CPTE"});
             ok = refused([&] { despues.Open(Url(path)); }) && ok;
             ok = despues.State() == adodb::adStateClosed && ok;
+            adodb::SetWaitNotice({});
+            adodb::SetQuietReadHook(nullptr);
+            if (avisos != 0 || miradas != 3) {
+                std::fprintf(stderr, "the wait notice was told %d times, the file looked at %d times\n", avisos,
+                             miradas);
+                ok = false;
+            }
             Send(vista[1]);
             if (!Receive(reparada[0])) return false;
             despues.Open(Url(path));
@@ -874,16 +895,58 @@ void LeaveMarkedJournal(const std::string& path) {
                                                   std::string(504, '\0'));
 }
 
+// Another station holding the file shared, as a station that has it open
+// holds it: a process of its own, which lets the file go once `release` is
+// closed.
+struct Holder {
+    pid_t process;
+    int release;
+};
+
+// A lock of `type` on the bytes SQLite locks shared.
+struct flock SharedBytes(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000 + 2;
+    lock.l_len = 510;
+    return lock;
+}
+
+Holder HoldingShared(const std::string& path) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return {-1, -1};
+    const pid_t process = InProcess([&] {
+        close(ready[0]);
+        close(release[1]);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock lock = SharedBytes(F_RDLCK);
+        const bool held = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0;
+        Send(ready[1]);
+        Receive(release[0]);
+        return held;
+    });
+    close(ready[1]);
+    close(release[0]);
+    Receive(ready[0]);
+    close(ready[0]);
+    return {process, release[1]};
+}
+
 // A station that may not write waits a moment before it says that it cannot
-// read the committed state, looking again meanwhile: a hidden state that
-// goes within the moment is read. Once a load said so, the next one that
-// finds it so says so at once; once a load read, the moment is waited again.
+// read the committed state while another station holds the file (one that
+// opens it may be about to show that state), looking again meanwhile: a
+// hidden state that goes within the moment is read. Once a load said so,
+// the next one that finds it so says so at once; once a load read, the
+// moment is waited again. While no other station holds the file, a load
+// says so at once.
 TEST(AbrirSqlite, AStationThatMayNotWriteWaitsAMomentBeforeItSaysItCannotRead) {
     const testsupport::TempDir dir;
     const std::string path = dir.File("empresa.db");
     ExecDirect(path, kBlockedOrders);
     MakeReadOnly(path, dir.Path());
     EXPECT_TRUE(AsAnotherUser([&] {
+        const Holder otra = HoldingShared(path);
         Connection cn;
         cn.RequireTables({"V_MV_CPTE"});
         cn.Open(Url(path));
@@ -919,15 +982,23 @@ TEST(AbrirSqlite, AStationThatMayNotWriteWaitsAMomentBeforeItSaysItCannotRead) {
         const auto leida = carga({});
         LeaveMarkedJournal(path);
         const auto otraVez = carga({});
+        std::filesystem::remove(path + "-journal");
+        const auto deNuevo = carga({});
+        close(otra.release);
+        const bool solta = EndedWell(otra.process);
+        LeaveMarkedJournal(path);
+        const auto nadie = carga({});
         adodb::SetQuietReadHook(nullptr);
         std::filesystem::remove(path + "-journal");
-        const bool ok = desaparece == std::pair(std::string("2000"), 3) && espera.first == "refused" &&
+        const bool ok = solta && desaparece == std::pair(std::string("2000"), 3) && espera.first == "refused" &&
                         espera.second > 3 && enseguida == std::pair(std::string("refused"), 1) &&
-                        leida == std::pair(std::string("2000"), 1) && otraVez.first == "refused" && otraVez.second > 3;
+                        leida == std::pair(std::string("2000"), 1) && otraVez.first == "refused" &&
+                        otraVez.second > 3 && deNuevo == leida && nadie == std::pair(std::string("refused"), 1);
         if (!ok) {
-            std::fprintf(stderr, "%s/%d %s/%d %s/%d %s/%d %s/%d\n", desaparece.first.c_str(), desaparece.second,
-                         espera.first.c_str(), espera.second, enseguida.first.c_str(), enseguida.second,
-                         leida.first.c_str(), leida.second, otraVez.first.c_str(), otraVez.second);
+            std::fprintf(stderr, "%s/%d %s/%d %s/%d %s/%d %s/%d %s/%d\n", desaparece.first.c_str(),
+                         desaparece.second, espera.first.c_str(), espera.second, enseguida.first.c_str(),
+                         enseguida.second, leida.first.c_str(), leida.second, otraVez.first.c_str(), otraVez.second,
+                         nadie.first.c_str(), nadie.second);
         }
         return ok;
     }));
@@ -1094,6 +1165,73 @@ TEST(AbrirSqlite, TheBusyWaitOfAStartTellsTheWaitNoticeAndEndsWhenTheUserGivesUp
     sqlite3_close(otra);
 }
 
+// A station that may write starts while another station (a process of its
+// own) holds the file in WAL mode and the log's index was removed under it,
+// with a log of any size: empty (all written back into the file) or with
+// frames. It waits, telling the wait notice, and opens once that station
+// has written and closed the file, never making a second index of the same
+// log; then it writes too, and every row is there, the file sound.
+TEST(AbrirSqlite, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemoved) {
+    const struct {
+        const char* name;
+        const char* leave;
+    } cases[] = {
+        {"an empty log", "PRAGMA wal_checkpoint(TRUNCATE);"},
+        {"a log with frames", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir dir;
+        const std::string path = dir.File("empresa.db");
+        ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (1);");
+        int lista[2], espera[2];
+        for (int* p : {lista, espera}) ASSERT_EQ(pipe(p), 0);
+        const pid_t otra = InProcess([&] {
+            close(lista[0]);
+            close(espera[1]);
+            sqlite3* db = nullptr;
+            const auto ejecuta = [&](const std::string& sql) {
+                return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            };
+            bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                      ejecuta("PRAGMA wal_autocheckpoint=0; INSERT INTO V_MV_CPTE VALUES (2);") && ejecuta(c.leave);
+            Send(lista[1]);
+            Receive(espera[0]);  // the other station waits (or never will)
+            ok = ejecuta("INSERT INTO V_MV_CPTE VALUES (3);") && ok;
+            return sqlite3_close(db) == SQLITE_OK && ok;
+        });
+        close(lista[1]);
+        close(espera[0]);
+        ASSERT_TRUE(Receive(lista[0]));
+        ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+        ASSERT_EQ(std::filesystem::file_size(path + "-wal") == 0, *c.leave != '\0');
+        std::filesystem::remove(path + "-shm");
+        int avisos = 0;
+        adodb::SetWaitNotice([&](std::chrono::milliseconds) {
+            if (++avisos == 1) Send(espera[1]);
+            return true;
+        });
+        Connection cn;
+        cn.SetCommandTimeout(60);
+        cn.RequireTables({"V_MV_CPTE"});
+        try {
+            cn.Open(Url(path));
+        } catch (const vb::Error& e) {
+            ADD_FAILURE() << e.Description();
+        }
+        adodb::SetWaitNotice({});
+        close(espera[1]);
+        close(lista[0]);
+        EXPECT_TRUE(EndedWell(otra));
+        EXPECT_GT(avisos, 0) << "the station did not wait";
+        if (cn.State() != adodb::adStateOpen) continue;
+        cn.Execute("INSERT INTO V_MV_CPTE VALUES (4)");
+        EXPECT_EQ(dbtest::Column(cn, "SELECT ID FROM V_MV_CPTE ORDER BY ID"),
+                  (std::vector<vb::Variant>{vb::Variant(1), vb::Variant(2), vb::Variant(3), vb::Variant(4)}));
+        EXPECT_EQ(Scalar(cn, "PRAGMA integrity_check"), vb::Variant("ok"));
+    }
+}
+
 // Whether a process holds the file shared (as a station holds it), seen
 // from another process.
 bool HeldShared(const std::string& path) {
@@ -1101,51 +1239,168 @@ bool HeldShared(const std::string& path) {
     const pid_t child = fork();
     if (child == 0) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = 0x40000000 + 2;  // the bytes SQLite locks shared
-        lock.l_len = 510;
+        struct flock lock = SharedBytes(F_WRLCK);
         _exit(fd >= 0 && fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK ? 0 : 1);
     }
     return EndedWell(child);
 }
 
-// A journal beside the file that is a link to it, or the file itself under
-// a second name, is none of the file's journals: looking at it reads it as
-// no journal and does not end the hold the station has on the file, and the
-// file stays as it was. (SQLite itself refuses to open a file whose journal
-// is a symbolic link.)
-TEST(AbrirSqlite, AJournalThatIsTheFileItselfIsNoneOfItsFiles) {
-    for (const bool simbolico : {true, false}) {
-        SCOPED_TRACE(simbolico ? "a symbolic link" : "a second name");
-        const testsupport::TempDir dir;
-        const std::string path = dir.File("empresa.db");
-        ExecDirect(path, "CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (7);");
-        const std::string diario = path + "-journal";
-        ASSERT_EQ(simbolico ? symlink(path.c_str(), diario.c_str()) : link(path.c_str(), diario.c_str()), 0);
-        std::optional<bool> sostenida;
-        adodb::SetQuietReadHook([&](adodb::QuietMoment moment) {
-            if (moment == adodb::QuietMoment::Read && !sostenida) sostenida = HeldShared(path);
-        });
-        {
-            Connection cn;
-            cn.RequireTables({"V_MV_CPTE"});
-            try {
+// What may stand beside a database under the name of one of its files.
+enum class Extrano { SegundoNombre, OtraBase, EnlaceALaBase, EnlaceAOtra, EnlaceRoto, Fifo, Carpeta, Dispositivo };
+
+struct ArchivoExtrano {
+    const char* name;
+    Extrano kind;
+    const char* logged;  // what the error log says it is
+};
+
+constexpr ArchivoExtrano kExtranos[] = {
+    {"a hard link to the database", Extrano::SegundoNombre, "es el archivo de la propia base con otro nombre"},
+    {"a hard link to another database", Extrano::OtraBase, "es un enlace fijo: el mismo archivo tiene 2 nombres"},
+    {"a symbolic link to the database", Extrano::EnlaceALaBase, "es un enlace simbólico a "},
+    {"a symbolic link to another database", Extrano::EnlaceAOtra, "es un enlace simbólico a "},
+    {"a dangling symbolic link", Extrano::EnlaceRoto, ", que no lleva a ningún archivo"},
+    {"a FIFO", Extrano::Fifo, "no es un archivo sino una tubería (FIFO)"},
+    {"a folder", Extrano::Carpeta, "no es un archivo sino una carpeta"},
+    {"a device", Extrano::Dispositivo, "no es un archivo sino un dispositivo"},
+};
+
+// Puts `kind` at `name`, beside the database `path`; `otra` is another
+// database. False where the system does not let this process make it (a
+// device, when not root).
+bool PutBeside(Extrano kind, const std::string& name, const std::string& path, const std::string& otra) {
+    switch (kind) {
+    case Extrano::SegundoNombre: return link(path.c_str(), name.c_str()) == 0;
+    case Extrano::OtraBase: return link(otra.c_str(), name.c_str()) == 0;
+    case Extrano::EnlaceALaBase: return symlink(path.c_str(), name.c_str()) == 0;
+    case Extrano::EnlaceAOtra: return symlink(otra.c_str(), name.c_str()) == 0;
+    case Extrano::EnlaceRoto: return symlink((path + ".gone").c_str(), name.c_str()) == 0;
+    case Extrano::Fifo: return mkfifo(name.c_str(), 0666) == 0;
+    case Extrano::Carpeta: return mkdir(name.c_str(), 0777) == 0;
+    case Extrano::Dispositivo: return mknod(name.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    }
+    return false;
+}
+
+constexpr const char* kRehusada = "junto a la base de datos hay un archivo que lleva el nombre de uno de los archivos";
+
+// A station that may write the file refuses it while a journal, a log or a
+// log's index beside it is anything but a regular file of the database's
+// own, before it opens anything to write: once, at opening, in plain words
+// (the files only in the error log's detail), and every file stays byte for
+// byte as it was, the other database too. A station that may not write
+// reads the file beside the same files, as it reads it beside none, and
+// looking at them does not end the hold it has on the file (a second name
+// of the database closed would end it). Once the file beside is taken away,
+// the station that may write opens the file, sound.
+TEST(AbrirSqlite, AStationThatMayWriteRefusesAFileBesideItThatIsNoneOfItsOwn) {
+    for (const char* modo : {"WAL", "DELETE"}) {
+        for (const char* lado : {"-wal", "-journal", "-shm"}) {
+            for (const ArchivoExtrano& extrano : kExtranos) {
+                SCOPED_TRACE(std::string(modo) + " mode, " + lado + ": " + extrano.name);
+                const testsupport::TempDir dir;
+                const std::string path = dir.File("empresa.db");
+                const std::string otra = dir.File("otra.db");
+                ExecDirect(path, "PRAGMA journal_mode=" + std::string(modo) +
+                                     "; CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (7);");
+                ExecDirect(otra, "CREATE TABLE NOTAS (T TEXT); INSERT INTO NOTAS VALUES ('otra');");
+                const std::string nombre = path + lado;
+                if (!PutBeside(extrano.kind, nombre, path, otra)) {
+                    ASSERT_EQ(extrano.kind, Extrano::Dispositivo) << std::strerror(errno);
+                    continue;
+                }
+                const std::map<std::string, std::string> before = FilesIn(dir.Path());
+                {
+                    Connection cn;
+                    cn.RequireTables({"V_MV_CPTE"});
+                    const vb::Error e = ErrorOf([&] { cn.Open(Url(path)); });
+                    EXPECT_EQ(e.Description().rfind(kRehusada, 0), 0u) << e.Description();
+                    EXPECT_TRUE(e.Description().ends_with(": " + path)) << e.Description();
+                    EXPECT_EQ(e.Description().find(lado), std::string::npos) << e.Description();
+                    const std::string detalle = adodb::LogDetail(e);
+                    const std::string archivo = std::filesystem::canonical(dir.Path()).string() + "/empresa.db" + lado;
+                    EXPECT_NE(detalle.find(archivo + " "), std::string::npos) << detalle;
+                    EXPECT_NE(detalle.find(extrano.logged), std::string::npos) << detalle;
+                    EXPECT_EQ(cn.State(), adodb::adStateClosed);
+                    ASSERT_EQ(cn.Errors().Count(), 1u);
+                }
+                EXPECT_TRUE(FilesIn(dir.Path()) == before);
+
+                MakeReadOnly(path, dir.Path());
+                const bool leyo = AsAnotherUser([&] {
+                    std::optional<bool> sostenida;
+                    adodb::SetQuietReadHook([&](adodb::QuietMoment moment) {
+                        if (moment == adodb::QuietMoment::Read && !sostenida) sostenida = HeldShared(path);
+                    });
+                    Connection cn;
+                    cn.RequireTables({"V_MV_CPTE"});
+                    cn.Open(Url(path));
+                    const vb::Variant id = Scalar(cn, "SELECT ID FROM V_MV_CPTE");
+                    if (id != vb::Variant(7) || sostenida != std::optional(true)) {
+                        std::fprintf(stderr, "read %s, held %d\n", vb::CStr(id).c_str(), sostenida.value_or(false));
+                        return false;
+                    }
+                    return true;
+                });
+                EXPECT_TRUE(leyo);
+                EXPECT_TRUE(FilesIn(dir.Path()) == before);
+
+                using std::filesystem::perms;
+                std::filesystem::permissions(path, perms::owner_read | perms::owner_write);
+                std::filesystem::remove(nombre);
+                Connection cn;
+                cn.RequireTables({"V_MV_CPTE"});
                 cn.Open(Url(path));
-                EXPECT_FALSE(simbolico);
-                EXPECT_EQ(Scalar(cn, "SELECT ID FROM V_MV_CPTE"), vb::Variant(7));
-            } catch (const vb::Error& e) {
-                EXPECT_TRUE(simbolico) << e.Description();
+                cn.Execute("INSERT INTO V_MV_CPTE VALUES (8)");
+                EXPECT_EQ(Scalar(cn, "SELECT SUM(ID) FROM V_MV_CPTE"), vb::Variant(15));
+                EXPECT_EQ(Scalar(cn, "PRAGMA integrity_check"), vb::Variant("ok"));
+                EXPECT_EQ(testsupport::ReadFile(otra), before.at("otra.db"));
             }
         }
-        adodb::SetQuietReadHook({});
-        EXPECT_EQ(sostenida, std::optional(true));
-        std::filesystem::remove(diario);
-        Connection despues;
-        despues.Open(Url(path));
-        EXPECT_EQ(Scalar(despues, "SELECT ID FROM V_MV_CPTE"), vb::Variant(7));
-        EXPECT_EQ(Scalar(despues, "PRAGMA integrity_check"), vb::Variant("ok"));
+    }
+}
+
+// A file put beside the database after the look that comes before the
+// opening (while the file's committed state is checked) is refused where
+// the engine opens it to write, or by a look once the connection is set up:
+// the opening fails with the same refusal, and the database, in WAL mode as
+// the program leaves it, stays byte for byte as it was, and so does what
+// the name beside it stands for.
+TEST(AbrirSqlite, AFilePutBesideTheDatabaseAfterTheLookIsRefusedWhereItIsOpened) {
+    for (const char* lado : {"-wal", "-journal", "-shm"}) {
+        for (const ArchivoExtrano& extrano : kExtranos) {
+            SCOPED_TRACE(std::string(lado) + ": " + extrano.name);
+            const testsupport::TempDir dir;
+            const std::string path = dir.File("empresa.db");
+            const std::string otra = dir.File("otra.db");
+            ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT);"
+                             "INSERT INTO V_MV_CPTE VALUES (7);");
+            ExecDirect(otra, "CREATE TABLE NOTAS (T TEXT); INSERT INTO NOTAS VALUES ('otra');");
+            const std::string nombre = path + lado;
+            const auto ausente = [&] { return !std::filesystem::exists(std::filesystem::symlink_status(nombre)); };
+            if (!PutBeside(extrano.kind, nombre, path, otra)) {
+                ASSERT_EQ(extrano.kind, Extrano::Dispositivo) << std::strerror(errno);
+                continue;
+            }
+            const std::map<std::string, std::string> before = FilesIn(dir.Path());
+            std::filesystem::remove(nombre);
+            adodb::SetQuietReadHook([&](adodb::QuietMoment moment) {
+                if (moment == adodb::QuietMoment::Looked && ausente()) {
+                    EXPECT_TRUE(PutBeside(extrano.kind, nombre, path, otra));
+                }
+            });
+            Connection cn;
+            cn.RequireTables({"V_MV_CPTE"});
+            const vb::Error e = ErrorOf([&] { cn.Open(Url(path)); });
+            adodb::SetQuietReadHook({});
+            EXPECT_EQ(e.Description().rfind(kRehusada, 0), 0u) << e.Description();
+            EXPECT_NE(adodb::LogDetail(e).find(extrano.logged), std::string::npos) << adodb::LogDetail(e);
+            EXPECT_EQ(cn.State(), adodb::adStateClosed);
+            const std::map<std::string, std::string> after = FilesIn(dir.Path());
+            for (const auto& [name, content] : before) {
+                EXPECT_TRUE(after.count(name) && after.at(name) == content) << name;
+            }
+        }
     }
 }
 

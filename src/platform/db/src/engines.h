@@ -23,7 +23,11 @@ namespace adodb {
 // log without its index), a program that may write checks that state
 // instead, on a connection of its own that undoes the change, as any
 // opening does, or reads the log, leaving it as it was. Other stations opening or closing
-// the file meanwhile are waited for, up to the command timeout. A file the
+// the file meanwhile are waited for, up to the command timeout, and so is one
+// that holds the file while its log lies beside it without the log's index. A
+// program that may write refuses the file, opening nothing to write, while a
+// journal, log or log's index beside it is anything but a regular file of
+// the database's own (vb::Error's LogDetail names it). A file the
 // program may not write (or whose folder it may not write) is used
 // read-only, with nothing created beside it, each query reading the file as
 // it stands at that moment; where it cannot read the committed state (a

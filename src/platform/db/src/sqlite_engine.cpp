@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -732,12 +733,117 @@ std::string FileUri(const std::string& path, const char* parameters) {
     return uri + "?" + parameters;
 }
 
+// Which file a name stands for.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// ---- Files beside the database --------------------------------------------------
+
+// The files the engine keeps beside a database, by the suffix of their
+// names: the rollback journal, the write-ahead log and the log's index.
+constexpr const char* kSideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Why `st`, a file beside the database, is no regular file of the
+// database's own: a FIFO, a device or a folder; the database itself under
+// that name; a file with another name besides, which shares its content.
+// Empty when it is one. `database` is the database's file, where known.
+std::string NotItsOwn(const struct stat& st, const std::optional<FileIdentity>& database) {
+    if (std::string reason = vb::NonRegularReason(st.st_mode); !reason.empty()) return reason;
+    if (database && FileIdentity{st.st_dev, st.st_ino} == *database) {
+        return "es el archivo de la propia base con otro nombre (un enlace fijo)";
+    }
+    if (st.st_nlink > 1) {
+        return "es un enlace fijo: el mismo archivo tiene " + std::to_string(st.st_nlink) + " nombres";
+    }
+    return {};
+}
+
+// What the name `name` beside the database stands for, looked at without
+// following a link, when it is anything but a regular file of the
+// database's own; empty when it is one, or there is none.
+std::string StrangerBeside(const std::string& name, const FileIdentity& database) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0) {
+        const int err = errno;
+        return err == ENOENT ? std::string() : "no se pudo examinar (error del sistema " + std::to_string(err) + ")";
+    }
+    if (S_ISLNK(st.st_mode)) {
+        std::error_code ignored;
+        struct stat pointed {};
+        return "es un enlace simbólico a " + std::filesystem::read_symlink(name, ignored).string() +
+               (::stat(name.c_str(), &pointed) == 0 ? "" : ", que no lleva a ningún archivo");
+    }
+    return NotItsOwn(st, database);
+}
+
+// The refusal of a station that may write, in the words of the people at
+// the stations; the files go to the error log (LogDetail).
+constexpr const char* kStrangerBeside =
+    "junto a la base de datos hay un archivo que lleva el nombre de uno de los archivos de trabajo de la base "
+    "pero no lo es (es un enlace a otro archivo, o un archivo especial), y esta estación no abre la base, para no "
+    "dañarla. Avise a quien cuida los equipos: el registro de errores TSERR.LOG dice qué archivo es. Cuando esté "
+    "resuelto, vuelva a abrir el programa";
+
+// A station that may write the file refuses it while a file beside it is
+// anything but a regular file of the database's own: the engine would write
+// its journal, its log or the log's index into whatever that name stands
+// for (the database itself, another database, a device). The names are
+// those the engine uses: beside the file a link to the database leads to.
+void RefuseStrangersBeside(const std::string& path, const FileIdentity& database) {
+    std::error_code ignored;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, ignored);
+    const std::string base = resolved.empty() ? path : resolved.string();
+    std::string found;
+    for (const char* side : kSideSuffixes) {
+        const std::string name = base + side;
+        if (const std::string what = StrangerBeside(name, database); !what.empty()) {
+            found += (found.empty() ? "" : "; ") + name + " " + what;
+        }
+    }
+    if (!found.empty()) throw vb::Error(kErrFail, kStrangerBeside, kSqliteSource, SQLITE_CANTOPEN, {}, found);
+}
+
+// Whether a file the engine opened for writing, `fd` under the name `name`,
+// may be written: any file but one beside a database (by its suffix), and
+// such a file only when it is a regular file of that database's own.
+bool MayWrite(const char* name, int fd) {
+    const std::string_view opened(name);
+    const auto side = std::find_if(std::begin(kSideSuffixes), std::end(kSideSuffixes),
+                                   [&](std::string_view suffix) { return opened.ends_with(suffix); });
+    if (side == std::end(kSideSuffixes)) return true;
+    struct stat st {}, db {};
+    if (::fstat(fd, &st) != 0) return false;
+    const std::string database(opened.substr(0, opened.size() - std::string_view(*side).size()));
+    const bool known = ::stat(database.c_str(), &db) == 0;
+    return NotItsOwn(st, known ? std::optional(FileIdentity{db.st_dev, db.st_ino}) : std::nullopt).empty();
+}
+
+// A descriptor of a file this process may hold locks on through another
+// name, kept open until the process ends: closing it would end those locks.
+void KeepOpen(int fd) {
+    static std::mutex guard;
+    static std::vector<int> kept;
+    const std::lock_guard lock(guard);
+    kept.push_back(fd);
+}
+
 // The engine opens every file without waiting: a FIFO put in the place of
 // the database (or of its log) after it was checked opens at once and reads
 // as no database, instead of holding the program for good. O_NONBLOCK
-// changes nothing for a regular file.
+// changes nothing for a regular file. A file beside a database that is
+// opened for writing is looked at once open, whatever was checked before:
+// one that is no regular file of the database's own (put in place after the
+// check) is not given to the engine, which fails as for a folder (without
+// trying it again read-only).
 int OpenWithoutWaiting(const char* path, int flags, int mode) {
-    return ::open(path, flags | O_NONBLOCK, static_cast<mode_t>(mode));
+    const int fd = ::open(path, flags | O_NONBLOCK, static_cast<mode_t>(mode));
+    if (fd < 0 || (flags & O_ACCMODE) == O_RDONLY || MayWrite(path, fd)) return fd;
+    KeepOpen(fd);
+    errno = EISDIR;
+    return -1;
 }
 
 // The system's file layer for the connections that read a file quietly
@@ -810,13 +916,6 @@ std::string OpeningProblem(int err) {
     default: return CannotOpen("error del sistema " + std::to_string(err));
     }
 }
-
-// Which file a name stands for.
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // The database named must be a regular file with something in it, checked
 // before anything opens it: a folder, a FIFO or a device is no database (and
@@ -965,12 +1064,11 @@ void Pause(int attempt) {
 // long as the command timeout: an attempt that gives nothing is tried again
 // (the file raised as busy once the time is up), and so is one that fails
 // where `again` holds for its error (the error raised once the time is up).
-// Before each pause the wait notice (wait_notice.h) is told how long the
-// wait has lasted, unless `forNoStation` points to true (what is waited for
-// is no other station's hold); when the user gives up there, the file is
-// raised as busy.
-template <class Attempt, class Again>
-auto Retrying(long commandTimeout, Attempt&& attempt, Again&& again, const bool* forNoStation = nullptr) {
+// Before each pause that waits for another station (`forAStation` holds)
+// the wait notice (wait_notice.h) is told how long the wait has lasted;
+// when the user gives up there, the file is raised as busy.
+template <class Attempt, class Again, class ForAStation>
+auto Retrying(long commandTimeout, Attempt&& attempt, Again&& again, ForAStation&& forAStation) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = Deadline(commandTimeout);
     for (int n = 0;; ++n) {
@@ -980,10 +1078,42 @@ auto Retrying(long commandTimeout, Attempt&& attempt, Again&& again, const bool*
             if (!again(e) || Clock::now() >= deadline) throw;
         }
         if (Clock::now() >= deadline) RaiseBusy();
-        const bool tell = !forNoStation || !*forNoStation;
-        if (tell && !NoticeWait(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start))) RaiseBusy();
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        if (forAStation() && !NoticeWait(waited)) RaiseBusy();
         Pause(n);
     }
+}
+
+// Whether a process other than this one holds the file as a station holds
+// it (a lock on the bytes the engine locks: every station in write-ahead-log
+// mode holds them shared while it has the file open); true when it cannot
+// be told. It asks through a descriptor of the file kept open until the
+// process ends (KeepOpen): closing any descriptor of a file ends the locks
+// this process holds on it, through whichever connection.
+bool HeldByAnotherProcess(const std::string& path, const FileIdentity& file) {
+    constexpr off_t kFirstLockedByte = 0x40000000;  // the engine's pending byte, then reserved and shared
+    constexpr off_t kLockedBytes = 2 + 510;
+    static std::mutex guard;
+    static std::vector<std::pair<FileIdentity, int>> asking;
+    const std::lock_guard lock(guard);
+    auto it = std::find_if(asking.begin(), asking.end(), [&](const auto& a) { return a.first == file; });
+    if (it == asking.end()) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) return true;
+        struct stat st {};
+        const bool known = ::fstat(fd, &st) == 0;
+        if (!known || FileIdentity{st.st_dev, st.st_ino} != file) {
+            KeepOpen(fd);  // another file now bears the name
+            return true;
+        }
+        it = asking.emplace(asking.end(), file, fd);
+    }
+    struct flock held {};
+    held.l_type = F_WRLCK;
+    held.l_whence = SEEK_SET;
+    held.l_start = kFirstLockedByte;
+    held.l_len = kLockedBytes;
+    return ::fcntl(it->second, F_GETLK, &held) != 0 || held.l_type != F_UNLCK;
 }
 
 // A connection that read the file quietly.
@@ -1016,8 +1146,11 @@ const HiddenState* Hidden(const std::string& path, const SqliteEngine& engine, c
 }
 
 // How long a station that may not write waits for a hidden committed state
-// to show (a station opening the file sets up the log's index a moment after
-// the log) before it says so.
+// to show while another station holds the file (one opening it sets up the
+// log's index a moment after the log, or undoes a change left half way)
+// before it says so; while none holds it, nothing will show it, and it
+// says so at once. The moment is no wait for a lock: the wait notice, which
+// would say one holds it, is not told.
 constexpr auto kHiddenWait = std::chrono::seconds(1);
 
 // Opens the file read-only, writing nothing beside it whatever it turns out
@@ -1033,7 +1166,9 @@ constexpr auto kHiddenWait = std::chrono::seconds(1);
 // any other is raised as it is. Nothing is read while the committed state
 // is hidden: for a station that `mayWrite` that is returned at once (its
 // connection that may write reads that state), for any other it is raised,
-// in Spanish, once it stays so for a moment. `hiddenSince` is when it was
+// in Spanish, once it stays so for a moment (kHiddenWait). A station that
+// may write waits instead while another holds the file with its log beside
+// it and no log's index. `hiddenSince` is when it was
 // first found hidden and has stayed so since (kept by a station between its
 // loads: once a load said so, the next one that finds it so says so at
 // once). `read` is told whether the connection reads through the log's
@@ -1044,13 +1179,13 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
     FileIdentity file{};
     SideFiles before;
     bool checked = false;  // the file and the files beside it were looked at: a failure may be explained
-    bool hiddenNow = false;  // waiting for the committed state to show, which no station's hold explains
+    bool hiddenMoment = false;  // the try waits a moment for a hidden state to show (kHiddenWait)
     const Clock::time_point deadline = Deadline(commandTimeout);
     return Retrying(
         commandTimeout,
         [&]() -> std::optional<QuietRead> {
             checked = false;
-            hiddenNow = false;
+            hiddenMoment = false;
             file = RegularFile(path);
             before = SideFilesOf(path);
             checked = true;
@@ -1058,14 +1193,19 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
             auto engine = OpenConnection(FileUri(path, before.Logged() ? "readonly_shm=1" : "immutable=1"),
                                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, commandTimeout, QuietVfs());
             if (RegularFile(path) != file || SideFilesOf(path).Logged() != before.Logged()) return std::nullopt;
+            // A log without its index while another station holds the file:
+            // that station goes on with an index removed under it (or is
+            // setting one up), and an index made here would be a second
+            // one of the same log. A station that may write waits for it.
+            if (mayWrite && before.log && !before.index && HeldByAnotherProcess(path, file)) return std::nullopt;
             if (const HiddenState* hidden = Hidden(path, *engine, before)) {
                 if (mayWrite) return QuietRead{nullptr, false, true};
                 const Clock::time_point now = Clock::now();
                 if (!hiddenSince) hiddenSince = now;
-                if (now - *hiddenSince >= kHiddenWait || now >= deadline) {
+                if (now - *hiddenSince >= kHiddenWait || now >= deadline || !HeldByAnotherProcess(path, file)) {
                     throw vb::Error(kErrFail, hidden->why, kSqliteSource, hidden->code);
                 }
-                hiddenNow = true;
+                hiddenMoment = true;
                 return std::nullopt;
             }
             hiddenSince.reset();
@@ -1077,7 +1217,7 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
         [&](const vb::Error& e) {
             return checked && (Transient(e.NativeError()) || SideFilesOf(path) != before || RegularFile(path) != file);
         },
-        &hiddenNow);
+        [&] { return !hiddenMoment; });
 }
 
 // A station that may not write the file (or its folder): each load (a
@@ -1188,7 +1328,8 @@ private:
                 At(QuietMoment::Kept);
                 return std::optional(load(*logged_));
             },
-            [&](const vb::Error& e) { return Transient(e.NativeError()) && !logged_->InTransaction(); });
+            [&](const vb::Error& e) { return Transient(e.NativeError()) && !logged_->InTransaction(); },
+            [] { return true; });
     }
 
     std::string path_;
@@ -1205,6 +1346,29 @@ bool Writable(const std::string& path) {
     return access(path.c_str(), W_OK) == 0 && access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
 }
 
+// Opens the file, checked, to write it (`hidden`: its committed state is
+// checked first, on a connection that holds the file alone). A file beside
+// it put in place after the look that comes before the opening is refused
+// as that look refuses it: the opening system call gives the engine nothing
+// of such a file it opens to write (OpenWithoutWaiting), which fails the
+// opening, and a look once the connection is set up finds one the engine
+// has not opened.
+std::unique_ptr<Engine> OpenToWrite(const std::string& path, long commandTimeout,
+                                    const std::vector<std::string>& requiredTables, bool hidden) {
+    const FileIdentity file = RegularFile(path);
+    std::unique_ptr<SqliteEngine> engine;
+    try {
+        if (hidden) OpenConnection(path, SQLITE_OPEN_READWRITE, commandTimeout)->CheckHoldingFile(requiredTables);
+        engine = OpenConnection(path, SQLITE_OPEN_READWRITE, commandTimeout);
+        engine->PrepareForUse(true);
+    } catch (const vb::Error&) {
+        RefuseStrangersBeside(path, file);  // the reason, where a file beside it is
+        throw;
+    }
+    RefuseStrangersBeside(path, file);
+    return engine;
+}
+
 std::unique_ptr<Engine> OpenChecked(const std::string& path, long commandTimeout,
                                     const std::vector<std::string>& requiredTables) {
     if (path == ":memory:") {
@@ -1215,6 +1379,7 @@ std::unique_ptr<Engine> OpenChecked(const std::string& path, long commandTimeout
         return engine;
     }
     const bool writable = Writable(path);
+    if (writable) RefuseStrangersBeside(path, RegularFile(path));
     std::optional<Clock::time_point> hiddenSince;
     QuietRead checked = ReadQuietly(path, commandTimeout, writable, hiddenSince, [&](SqliteEngine& e, bool logged) {
         e.CheckFile(requiredTables);
@@ -1226,10 +1391,7 @@ std::unique_ptr<Engine> OpenChecked(const std::string& path, long commandTimeout
     // Closed first: the file turns to WAL mode only with no other connection
     // of this process on it.
     checked.engine.reset();
-    if (checked.hidden) OpenConnection(path, SQLITE_OPEN_READWRITE, commandTimeout)->CheckHoldingFile(requiredTables);
-    auto engine = OpenConnection(path, SQLITE_OPEN_READWRITE, commandTimeout);
-    engine->PrepareForUse(true);
-    return engine;
+    return OpenToWrite(path, commandTimeout, requiredTables, checked.hidden);
 }
 
 }  // namespace
@@ -1237,6 +1399,7 @@ std::unique_ptr<Engine> OpenChecked(const std::string& path, long commandTimeout
 void SetQuietReadHook(QuietReadHook hook) { Hook() = std::move(hook); }
 
 std::string LogDetail(const vb::Error& error) {
+    if (!error.LogDetail().empty()) return error.LogDetail();
     if (error.Source() != kSqliteSource) return {};
     for (const HiddenState* hidden : {&kHalfWritten, &kLogWithoutIndex}) {
         if (error.Description().find(hidden->why) != std::string::npos) return hidden->files;
@@ -1266,7 +1429,8 @@ std::unique_ptr<Engine> OpenSqliteEngine(const std::string& path, long commandTi
     try {
         return OpenChecked(path, commandTimeoutSeconds, requiredTables);
     } catch (const vb::Error& e) {
-        throw vb::Error(kErrFail, e.Description() + ": " + path, kSqliteSource, e.NativeError(), "08001");
+        throw vb::Error(kErrFail, e.Description() + ": " + path, kSqliteSource, e.NativeError(), "08001",
+                        e.LogDetail());
     }
 }
 

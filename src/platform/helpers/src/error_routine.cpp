@@ -89,6 +89,11 @@ std::string ErrorMessage(const vb::Error& err) {
     return "Ha ocurrido el Siguiente Error (" + std::to_string(err.Number()) + ") " + vb::Trim(err.Description());
 }
 
+std::string LoggedMessage(const std::string& message, const vb::Error& err) {
+    const std::string detail = adodb::LogDetail(err);
+    return detail.empty() ? message : message + " (" + detail + ")";
+}
+
 std::string ErrorTitle(std::string_view source, std::string_view routinePart) {
     return std::string(source) + std::string(routinePart) + " Aviso al operador!!! ";
 }
@@ -196,9 +201,7 @@ int ReportError(const vb::Error& err, std::optional<int> botones, std::optional<
     } catch (const vb::Error& e) {
         std::cerr << "Tarvolin: " << e.Description() << '\n';
     }
-    const std::string detail = adodb::LogDetail(err);
-    AppendErrorLog(logPath, ErrorLogLine(vb::Now().Parts(), routinePart,
-                                         detail.empty() ? message : message + " (" + detail + ")", answer));
+    AppendErrorLog(logPath, ErrorLogLine(vb::Now().Parts(), routinePart, LoggedMessage(message, err), answer));
     if (action.depth > 0) {
         if (answer == ui::vbRetry) action.answered.clear();
         else action.answered[key] = answer;

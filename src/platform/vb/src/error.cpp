@@ -6,13 +6,14 @@
 namespace vb {
 
 Error::Error(long number, std::string description, std::string source, long nativeError,
-             std::string sqlState)
+             std::string sqlState, std::string logDetail)
     : std::runtime_error(description),
       number_(number),
       description_(std::move(description)),
       source_(std::move(source)),
       nativeError_(nativeError),
-      sqlState_(std::move(sqlState)) {}
+      sqlState_(std::move(sqlState)),
+      logDetail_(std::move(logDetail)) {}
 
 InvalidCall::InvalidCall(std::string description, std::string source)
     : Error(kErrInvalidCall, std::move(description), std::move(source)) {}

@@ -49,6 +49,9 @@ std::string AnswerWord(int answer);
 std::string RoutinePart(const std::optional<std::string>& rutina);
 // "Ha ocurrido el Siguiente Error (<number>) <description trimmed>".
 std::string ErrorMessage(const vb::Error& err);
+// The message as the error log has it: with the files behind `err` where
+// the database layer tells it in plain words (adodb::LogDetail).
+std::string LoggedMessage(const std::string& message, const vb::Error& err);
 // The source, the routine part and " Aviso al operador!!! ".
 std::string ErrorTitle(std::string_view source, std::string_view routinePart);
 

@@ -2,7 +2,9 @@
 //
 // A run-time error is a C++ exception carrying the number, description and
 // source the error routines show; errors raised by the database layer also
-// carry the engine's native error and SQL state. Number 5 ("invalid procedure
+// carry the engine's native error and SQL state, and may carry what the error
+// log adds to a description told in plain words (the files behind it, which
+// the person is not shown). Number 5 ("invalid procedure
 // call or argument") has its own type because start-up skips a step on it.
 #pragma once
 
@@ -30,13 +32,14 @@ inline constexpr const char* kDefaultSource = "Tarvolin";
 class Error : public std::runtime_error {
 public:
     Error(long number, std::string description, std::string source = kDefaultSource,
-          long nativeError = 0, std::string sqlState = {});
+          long nativeError = 0, std::string sqlState = {}, std::string logDetail = {});
 
     long Number() const { return number_; }
     const std::string& Description() const { return description_; }
     const std::string& Source() const { return source_; }
     long NativeError() const { return nativeError_; }
     const std::string& SQLState() const { return sqlState_; }
+    const std::string& LogDetail() const { return logDetail_; }
 
 private:
     long number_;
@@ -44,6 +47,7 @@ private:
     std::string source_;
     long nativeError_;
     std::string sqlState_;
+    std::string logDetail_;
 };
 
 // Error 5, invalid procedure call or argument.
