@@ -435,7 +435,8 @@ TEST_F(GridExtremosTest, FirstAndLastShowOrdersAddedBeyondTheEnds) {
     EXPECT_EQ(Mostradas(), Del(101, 105));
     EtiquetaDeLaLista(false);
 
-    // Next on the last page shows the orders added after it, numbered after it.
+    // Next on the last page shows the orders added after it, numbered after
+    // it; its first order lies on page 3 still.
     Escribir("DELETE FROM V_MV_CPTE");
     Llenar(25);
     Cargar(kColCliente);
@@ -443,7 +444,7 @@ TEST_F(GridExtremosTest, FirstAndLastShowOrdersAddedBeyondTheEnds) {
     for (long k = 101; k <= 125; ++k) Insertar(k, "Zz " + std::to_string(k), 1.0, "2024-01-01 00:00:00");
     Pulsar("cmdSiguiente");
     EXPECT_EQ(Mostradas(), Del(101, 110));
-    EXPECT_EQ(grid_.PaginaActual(), 4);
+    EXPECT_EQ(grid_.PaginaActual(), 3);
     EXPECT_EQ(grid_.UltimaPagina(), 5);
     EXPECT_EQ(Numeros(), Del(26, 35));
 }
