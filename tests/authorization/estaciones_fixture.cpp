@@ -30,7 +30,18 @@ std::string Nombre(long clave) {
 
 bool SabeSiCambio(Estacion estacion) { return estacion == Estacion::Escribe || estacion == Estacion::SoloLectura; }
 
-bool SoloLectura(Estacion estacion) { return estacion != Estacion::Escribe && estacion != Estacion::SinMarca; }
+const char* NombreDeEstacion(Estacion estacion) {
+    switch (estacion) {
+    case Estacion::Escribe: return "MayWrite";
+    case Estacion::SinMarca: return "TellsNothing";
+    case Estacion::SoloLectura: return "ReadOnly";
+    case Estacion::SoloLecturaSinAviso: return "ReadOnlyTellsNothing";
+    case Estacion::SoloLecturaHastaQueOtraAbra: return "ReadOnlyUntilAnotherOpens";
+    }
+    return "?";
+}
+
+void PrintTo(Estacion estacion, std::ostream* os) { *os << NombreDeEstacion(estacion); }
 
 // ---- An engine that tells nothing of changes ------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,7 +62,9 @@ inline constexpr const char* kMantenerAbierta = "-- keep the file open";
 // Whether the grid's connection on `estacion` tells whether the file changed
 // (before another station keeps it open).
 bool SabeSiCambio(Estacion estacion);
-bool SoloLectura(Estacion estacion);
+// The station's name in English, for the tests' names and messages.
+const char* NombreDeEstacion(Estacion estacion);
+void PrintTo(Estacion estacion, std::ostream* os);
 
 // An engine that forwards to a connection and tells nothing of changes (or,
 // while `conMarca`, what that connection tells); its counts fail while

@@ -26,19 +26,8 @@ using testing::kColCliente;
 using testing::kColImporte;
 using testing::kPorPagina;
 using testing::Nombre;
+using testing::NombreDeEstacion;
 using testing::SabeSiCambio;
-using testing::SoloLectura;
-
-const char* NombreDeEstacion(Estacion estacion) {
-    switch (estacion) {
-    case Estacion::Escribe: return "MayWrite";
-    case Estacion::SinMarca: return "TellsNothing";
-    case Estacion::SoloLectura: return "ReadOnly";
-    case Estacion::SoloLecturaSinAviso: return "ReadOnlyTellsNothing";
-    case Estacion::SoloLecturaHastaQueOtraAbra: return "ReadOnlyUntilAnotherOpens";
-    }
-    return "?";
-}
 
 // The presses that reach or stay at an end of the list, each from where it
 // starts (`antes`), and the end they show (`alFinal`).
@@ -279,23 +268,6 @@ TEST_P(GridExtremosTest, NoAuthorizedOrderStaysShownAtAnEnd) {
         EXPECT_TRUE(Mostradas().empty());
         EXPECT_TRUE(Numeros().empty()) << "an empty row bears no record number";
         EXPECT_EQ(grid_.TotalRegistros(), 0);
-    });
-}
-
-// The window's own authorizations go through the grid's connection, which
-// SQLite does not count among the changes of other connections: they are
-// changes of the list all the same.
-TEST_P(GridExtremosTest, OrdersAuthorizedThroughTheGridsOwnConnectionAreAChange) {
-    if (SoloLectura(GetParam())) GTEST_SKIP() << "a station that may not write authorizes nothing";
-    EnLaEstacion([&] {
-        Llenar(30);
-        Cargar();
-        db_.gCnn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID <= 10");
-        TomarSentencias();
-        Pulsar("cmdPrimero");
-        EXPECT_EQ(Conteos(), 1u);
-        EXPECT_EQ(Mostradas(), Del(11, 20));
-        EtiquetaDeLaLista(false);
     });
 }
 
@@ -552,6 +524,27 @@ TEST_F(GridPulsacionesTest, ACountTakenWhileTheStationCouldNotTellNeverPassesFor
         EtiquetaDeLaLista(true);
         PaginaDeLaLista();
     });
+}
+
+// The window's own authorizations go through the grid's connection, which
+// SQLite does not count among the changes of other connections: they are
+// changes of the list all the same (and on a connection that tells nothing,
+// the list is counted anyway).
+TEST_F(GridPulsacionesTest, OrdersAuthorizedThroughTheGridsOwnConnectionAreAChange) {
+    for (const Estacion estacion : {Estacion::Escribe, Estacion::SinMarca}) {
+        SCOPED_TRACE(NombreDeEstacion(estacion));
+        EnLaEstacion(estacion, [&] {
+            Escribir("DELETE FROM V_MV_CPTE");
+            Llenar(30);
+            Cargar();
+            db_.gCnn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID <= 10");
+            TomarSentencias();
+            Pulsar("cmdPrimero");
+            EXPECT_EQ(Conteos(), 1u);
+            EXPECT_EQ(Mostradas(), Del(11, 20));
+            EtiquetaDeLaLista(false);
+        });
+    }
 }
 
 // ---- A count that fails -------------------------------------------------------------------
