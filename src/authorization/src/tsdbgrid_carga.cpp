@@ -439,8 +439,10 @@ void TsDbGrid::UbicarPagina(std::int64_t numero, const ConsultaDePagina& consult
         if (!Coincide(antes, filas, pagina) || (alExtremo && cambio)) {
             if (!(alExtremo && !cambio)) Recontar();  // else the count holds, and the end tells where
             antes = ContarFilasAntes(consulta, pagina, antes);
+            aproximados = NumerosAproximados(leida);
+        } else {
+            aproximados = cambio || PuedeHaberCambiado(leida);
         }
-        aproximados = NumerosAproximados(leida);
     }
     filasAntes_ = std::max<std::int64_t>(antes, 0);
     filasMostradas_ = filas;

@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <climits>
 #include <filesystem>
+#include <string_view>
 
 namespace adodb {
 
