@@ -57,14 +57,13 @@ void MotorSinMarca::FallarSiConteo(const std::string& sql) const {
     }
 }
 
-adodb::ResultSet MotorSinMarca::Query(const std::string& sql) {
-    FallarSiConteo(sql);
-    return cn_.Query(sql);
-}
+adodb::ResultSet MotorSinMarca::Query(const std::string& sql) { return QueryBound(sql, {}); }
 
 adodb::ResultSet MotorSinMarca::QueryBound(const std::string& sql, const std::vector<vb::Variant>& values) {
     FallarSiConteo(sql);
-    return cn_.Query(sql, values);
+    adodb::ResultSet filas = values.empty() ? cn_.Query(sql) : cn_.Query(sql, values);
+    if (trasConsulta) trasConsulta(sql);
+    return filas;
 }
 
 std::optional<adodb::ChangeMark> MotorSinMarca::CurrentChangeMark() {

@@ -68,12 +68,13 @@ void PrintTo(Estacion estacion, std::ostream* os);
 
 // An engine that forwards to a connection and tells nothing of changes (or,
 // while `conMarca`, what that connection tells); its counts fail while
-// `fallarConteos`.
+// `fallarConteos`, and `trasConsulta` (when set) sees each query that ran.
 class MotorSinMarca final : public adodb::Engine {
 public:
     explicit MotorSinMarca(adodb::Connection& cn) : cn_(cn) {}
     bool conMarca = false;
     bool fallarConteos = false;
+    std::function<void(const std::string& sql)> trasConsulta;
 
     adodb::Dialect GetDialect() const override { return cn_.GetDialect(); }
     long Execute(const std::string& sql) override { return cn_.Execute(sql); }

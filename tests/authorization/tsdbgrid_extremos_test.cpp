@@ -547,6 +547,47 @@ TEST_F(GridPulsacionesTest, OrdersAuthorizedThroughTheGridsOwnConnectionAreAChan
     }
 }
 
+// ---- A change between the count and the page -------------------------------------------
+
+// Another station commits a change right after a press's count, before its
+// page is read: the page shows the list as it is, and its numbers are
+// approximate, until the next press counts the list again.
+TEST_F(GridPulsacionesTest, AChangeBetweenTheCountAndThePageLeavesItsNumbersApproximate) {
+    EnLaEstacion(Estacion::SinMarca, [&] {
+        SinMarca()->conMarca = true;
+        const struct {
+            const char* nombre;
+            std::function<void(GridPulsacionesTest&)> pulsar;
+        } casos[] = {
+            {"first", [](GridPulsacionesTest& t) { t.Pulsar("cmdPrimero"); }},
+            {"last", [](GridPulsacionesTest& t) { t.Pulsar("cmdUltimo"); }},
+            {"the selector's middle entry", [](GridPulsacionesTest& t) { t.Elegir(2); }},
+        };
+        for (const auto& caso : casos) {
+            SCOPED_TRACE(caso.nombre);
+            Escribir("DELETE FROM V_MV_CPTE");
+            Llenar(40);
+            Cargar();
+            Pulsar("cmdSiguiente");
+            Autorizar(2);  // the press counts the list
+            bool hecho = false;
+            SinMarca()->trasConsulta = [&](const std::string& sql) {
+                if (hecho || sql.rfind("SELECT COUNT(*)", 0) != 0) return;
+                hecho = true;
+                Autorizar(3);
+            };
+            caso.pulsar(*this);
+            SinMarca()->trasConsulta = nullptr;
+            ASSERT_TRUE(hecho);
+            PaginaDeLaLista();
+            EXPECT_NE(TextoEtiqueta().find("≈"), std::string::npos) << TextoEtiqueta();
+            Pulsar("cmdPrimero");
+            EXPECT_EQ(Mostradas(), (std::vector<long>{1, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+            EtiquetaDeLaLista(false);
+        }
+    });
+}
+
 // ---- A count that fails -------------------------------------------------------------------
 
 // A count that fails on a turn stops the turn and says so, once: the page
