@@ -1122,9 +1122,9 @@ public:
     // files beside it tells (FileWatch): the engine tells nothing on a
     // connection opened for each load (nor on the file alone in a
     // transaction), and on the connection kept through the log's index it
-    // takes every read for a change while no station that may write holds
-    // that index (one that ended left it there). Without such a watch, told
-    // on that kept connection only.
+    // takes every read for a change while the log is empty and no station
+    // that may write holds that index (one that ended left them there).
+    // Without such a watch, told on that kept connection only.
     std::optional<ChangeMark> CurrentChangeMark() override {
         if (watch_) {
             const std::optional<long long> changes = watch_->Changes();
