@@ -42,6 +42,22 @@ W* Hijo(QObject& padre, const char* nombre) {
 // Clicks the button of `padre` named `boton`.
 inline void Pulsar(QObject& padre, const char* boton) { Hijo<QAbstractButton>(padre, boton)->click(); }
 
+// A scripted operator that clicks a grid's "Cancelar carga..." at the n-th
+// event pump during which it shows.
+class OperadorQueCancela : public ui::ScriptedOperator {
+public:
+    explicit OperadorQueCancela(QObject& grid) : cancelar_(Hijo<QAbstractButton>(grid, "CmdCancel")) {}
+    void DoEvents() override {
+        if (!cancelar_->isHidden() && ++bombeos == enBombeo) cancelar_->click();
+        ui::ScriptedOperator::DoEvents();
+    }
+    int enBombeo = 0;
+    int bombeos = 0;
+
+private:
+    QAbstractButton* cancelar_;
+};
+
 class GridDbTest : public ::testing::Test {
 protected:
     GridDbTest();

@@ -24,6 +24,7 @@ namespace {
 
 using testing::GridDbTest;
 using testing::Hijo;
+using testing::OperadorQueCancela;
 using testing::Pulsar;
 using testing::kConsultaPrincipal;
 
@@ -382,21 +383,6 @@ TEST_F(BusquedaTest, InThePageTheCellsFoundAreColouredAndNothingIsLoaded) {
 }
 
 // ---- Cancelling a load ----------------------------------------------------------------------------
-
-// Clicks "Cancelar carga..." at the n-th event pump during which it shows.
-class OperadorQueCancela : public ui::ScriptedOperator {
-public:
-    explicit OperadorQueCancela(TsDbGrid& grid) : cancelar_(grid.findChild<QPushButton*>("CmdCancel")) {}
-    void DoEvents() override {
-        if (!cancelar_->isHidden() && ++bombeos == enBombeo) cancelar_->click();
-        ui::ScriptedOperator::DoEvents();
-    }
-    int enBombeo = 0;
-    int bombeos = 0;
-
-private:
-    QPushButton* cancelar_;
-};
 
 struct CasoCancelar {
     const char* nombre;

@@ -172,24 +172,35 @@ void TsDbGrid::VolverAlEstadoMostrado() {
 
 // The count: one COUNT(*) on the database, never the rows themselves. The
 // database's mark is taken first: a change while it counts shows next time.
+// A count taken where the connection could not tell stays so.
 void TsDbGrid::Contar() {
     RelojDeArena reloj;
     ui::DoEvents();
     marcaContada_.reset();
-    const std::optional<adodb::ChangeMark> marca = foundation::Db().gCnn.CurrentChangeMark();
+    const std::optional<adodb::ChangeMark> marca = MarcaActual();
     totalRegistros_ = ContarRegistros(foundation::Db(), q_);
     marcaContada_ = marca;
+    contadaEnLaPulsacion_ = true;
     ui::DoEvents();
 }
 
-TsDbGrid::Cambio TsDbGrid::CambioDesdeLaCuenta() {
-    if (!marcaContada_) return Cambio::Desconocido;
-    const std::optional<adodb::ChangeMark> ahora = foundation::Db().gCnn.CurrentChangeMark();
-    if (!ahora) return Cambio::Desconocido;
-    return *ahora == *marcaContada_ ? Cambio::Ninguno : Cambio::Hubo;
+std::optional<adodb::ChangeMark> TsDbGrid::MarcaActual() { return foundation::Db().gCnn.CurrentChangeMark(); }
+
+// The one question every decision on the list asks. Where it cannot be told
+// the answer is yes, but for a count the press running now took: on such a
+// connection nothing newer can be had, and it is counted once a press.
+bool TsDbGrid::PuedeHaberCambiado(const std::optional<adodb::ChangeMark>& momento) const {
+    if (marcaContada_ && momento) return *momento != *marcaContada_;
+    return !contadaEnLaPulsacion_;
 }
 
-// No record: the field names over one empty row.
+bool TsDbGrid::PuedeHaberCambiado() { return PuedeHaberCambiado(MarcaActual()); }
+
+bool TsDbGrid::NumerosAproximados(const std::optional<adodb::ChangeMark>& leida) {
+    return PuedeHaberCambiado(leida) || PuedeHaberCambiado();
+}
+
+// No record: the field names over one empty row, which bears no record number.
 void TsDbGrid::MostrarSinRegistros() {
     grid_.SetCols(2);
     grid_.SetFixedCols(1);
@@ -198,7 +209,7 @@ void TsDbGrid::MostrarSinRegistros() {
         grid_.SetTextMatrix(0, static_cast<int>(i) + 1, q_.NombresCampos[i]);
     }
     grid_.SetRows(2);
-    for (int c = 1; c < grid_.Cols(); ++c) grid_.SetTextMatrix(1, c, {});
+    for (int c = 0; c < grid_.Cols(); ++c) grid_.SetTextMatrix(1, c, {});
     ui::DoEvents();
 }
 
@@ -245,50 +256,48 @@ std::int64_t TsDbGrid::PaginaDelSelector() const { return indiceSelector_ < 0 ? 
 void TsDbGrid::CargarGrid() { CargarGridInterno(); }
 
 // Builds and opens the page query and shows its rows: page `pedida`
-// (kUltimaPagina: the last), or the one the selector names. A query that
-// fails is reported and the grid keeps the page it held; false then, as when
-// a turn finds nothing more that way.
+// (kUltimaPagina: the last), or the one the selector names. A query or a
+// count that fails is reported and the grid keeps the page it held, with
+// what that page was loaded with; false then, as when a turn finds nothing
+// more that way.
 bool TsDbGrid::CargarGridInterno(std::optional<std::int64_t> pedida) {
     Ocupado ocupado(*this);
     Pbar_->setRange(0, 100);
     Progreso(10);
     std::int64_t numero = pedida.value_or(PaginaDelSelector());
     const bool sigue = siguePagina_ && paginaMostrada_ > 0;
-    if (!sigue && !ContarSiCambio(numero)) {
-        Progreso(0);
-        return false;
-    }
+    if (!sigue && !ContarSiCambio(numero)) return Abandonar();
     ConsultaDePagina consulta;
+    std::optional<adodb::ChangeMark> leida = MarcaActual();
     std::optional<PaginaLeida> pagina = LeerPaginaDeLista(numero, consulta);
     if (pagina && pagina->Filas.empty() && totalRegistros_ > 0) {
         // Fewer rows than counted.
         const bool adelante = numero > paginaMostrada_;
-        const Cambio cambio = sigue ? CambioDesdeLaCuenta() : Cambio::Hubo;
         if (sigue) AvisarNadaMas(adelante);
-        if (cambio != Cambio::Hubo) return QuedarseEnLaPagina(adelante, cambio == Cambio::Desconocido);
-        if (!vb::RunStep([this] { Recontar(); }, ReportarError) && sigue) {
-            Progreso(0);
-            return false;
-        }
+        if (sigue && !PuedeHaberCambiado()) return QuedarseEnLaPagina(adelante, leida);
+        if (!vb::RunStep([this] { Recontar(); }, ReportarError)) return Abandonar();
         if (totalRegistros_ > 0) {  // the list's end as it is now
             numero = sigue && !adelante ? 1 : ultimaPagina_;
             q_.Vista = {};
             siguePagina_ = false;
+            leida = MarcaActual();
             pagina = LeerPaginaDeLista(numero, consulta);
             if (sigue && pagina && MuestraLaPagina(*pagina)) {
                 vb::IgnoreErrors([&] { q_.RecordarPagina(numero, *pagina); });
-                return QuedarseEnLaPagina(adelante, false);
+                return QuedarseEnLaPagina(adelante, leida);
             }
         }
     }
-    if (!pagina) {
-        Progreso(0);
-        return false;
-    }
+    if (!pagina) return Abandonar();
     Progreso(60);
     using vb::IgnoreErrors;
+    const GridQuery::PaginaVista vistaPrevia = q_.Vista;
     IgnoreErrors([&] { q_.RecordarPagina(numero, *pagina); });
-    if (!pagina->Filas.empty()) vb::RunStep([&] { UbicarPagina(numero, consulta, *pagina); }, ReportarError);
+    if (!pagina->Filas.empty() &&
+        !vb::RunStep([&] { UbicarPagina(numero, consulta, *pagina, leida); }, ReportarError)) {
+        q_.Vista = vistaPrevia;
+        return Abandonar();
+    }
     IgnoreErrors([&] {
         if (pagina->Filas.empty()) {
             totalRegistros_ = 0;  // counted again next time, under the same search
@@ -327,6 +336,15 @@ bool TsDbGrid::CargarGridInterno(std::optional<std::int64_t> pedida) {
     return true;
 }
 
+// A load that stops: the grid keeps the page it holds, and the state goes
+// back to what that page was loaded with (a count taken meanwhile is not its
+// count).
+bool TsDbGrid::Abandonar() {
+    Progreso(0);
+    if (paginaMostrada_ > 0) VolverAlEstadoMostrado();
+    return false;
+}
+
 // Page `numero` read from the list: its query built and opened, its rows
 // read, the recordset closed. nullopt when a step failed (reported): a page
 // that could not be read is never taken for one without rows.
@@ -356,10 +374,10 @@ std::optional<PaginaLeida> TsDbGrid::LeerPaginaDeLista(std::int64_t numero, Cons
 }
 
 // A page picked (first, last, the selector) is read from the list as it
-// stands: counted again first when the database changed since the count.
+// stands: counted again first where it may have changed since the count.
 // `numero` is kept within the pages counted; false when the count failed.
 bool TsDbGrid::ContarSiCambio(std::int64_t& numero) {
-    if (CambioDesdeLaCuenta() == Cambio::Hubo && !vb::RunStep([this] { Recontar(); }, ReportarError)) return false;
+    if (PuedeHaberCambiado() && !vb::RunStep([this] { Recontar(); }, ReportarError)) return false;
     numero = std::clamp<std::int64_t>(numero, 1, std::max<std::int64_t>(ultimaPagina_, 1));
     return true;
 }
@@ -372,21 +390,19 @@ void TsDbGrid::AvisarNadaMas(bool adelante) {
 }
 
 // A turn that found nothing more that way, where the page shown is the
-// list's end as it stands: the page stays, numbered in the list, counted
-// again first where told (`recontar`: the database may have changed).
-bool TsDbGrid::QuedarseEnLaPagina(bool adelante, bool recontar) {
-    if (!recontar || vb::RunStep([this] { Recontar(); }, ReportarError)) {
-        numerosAproximados_ = false;
-        mostrado_.marca = marcaContada_;
-        mostrado_.aproximados = false;
-        filasAntes_ = adelante ? std::max<std::int64_t>(totalRegistros_ - filasMostradas_, 0) : 0;
-        paginaMostrada_ = GridQuery::NumeroDePagina(filasAntes_, filasMostradas_, totalRegistros_, q_.PageSize);
-        q_.Vista.numero = paginaMostrada_;
-        mostrado_.total = totalRegistros_;
-        mostrado_.ultima = ultimaPagina_;
-        mostrado_.paginas = static_cast<int>(std::min<std::int64_t>(ultimaPagina_, INT_MAX));
-        AsignarOrdinal();
-    }
+// list's end as it stands (as it was when read at `leida`, the count taken
+// before): the page stays, numbered in the list.
+bool TsDbGrid::QuedarseEnLaPagina(bool adelante, const std::optional<adodb::ChangeMark>& leida) {
+    numerosAproximados_ = NumerosAproximados(leida);
+    mostrado_.marca = marcaContada_;
+    mostrado_.aproximados = numerosAproximados_;
+    filasAntes_ = adelante ? std::max<std::int64_t>(totalRegistros_ - filasMostradas_, 0) : 0;
+    paginaMostrada_ = GridQuery::NumeroDePagina(filasAntes_, filasMostradas_, totalRegistros_, q_.PageSize);
+    q_.Vista.numero = paginaMostrada_;
+    mostrado_.total = totalRegistros_;
+    mostrado_.ultima = ultimaPagina_;
+    mostrado_.paginas = static_cast<int>(std::min<std::int64_t>(ultimaPagina_, INT_MAX));
+    AsignarOrdinal();
     Progreso(0);
     return false;
 }
@@ -407,45 +423,46 @@ bool TsDbGrid::MuestraLaPagina(const PaginaLeida& pagina) const {
     return true;
 }
 
-// Where the page just read lies in the list: the rows before it, as the
-// turn that read it knows them; when what the query saw beyond its edges
-// does not fit the count, the list changed: it is counted again and the page
-// numbered in it.
-void TsDbGrid::UbicarPagina(std::int64_t numero, const ConsultaDePagina& consulta, const PaginaLeida& pagina) {
+// Where the page just read (at `leida`) lies in the list: the rows before
+// it, as the turn that read it knows them, and its number, that of its first
+// row. When what the query saw beyond its edges does not fit the count, or a
+// turn reached an end of a list that may have changed, the list is counted
+// again and the page numbered in it. Nothing is kept when a count fails.
+void TsDbGrid::UbicarPagina(std::int64_t numero, const ConsultaDePagina& consulta, const PaginaLeida& pagina,
+                            const std::optional<adodb::ChangeMark>& leida) {
     const auto filas = static_cast<std::int64_t>(pagina.Filas.size());
-    const std::int64_t antes = EstimarFilasAntes(numero, consulta, filas);
+    std::int64_t antes = EstimarFilasAntes(numero, consulta, filas);
+    bool aproximados = false;
+    if (totalRegistros_ > 0) {
+        const bool cambio = PuedeHaberCambiado();
+        const bool alExtremo = consulta.saltadas < 0 && (pagina.masAntes == false || pagina.masDespues == false);
+        if (!Coincide(antes, filas, pagina) || (alExtremo && cambio)) {
+            if (!(alExtremo && !cambio)) Recontar();  // else the count holds, and the end tells where
+            antes = ContarFilasAntes(consulta, pagina, antes);
+            aproximados = NumerosAproximados(leida);
+        } else {
+            aproximados = cambio || PuedeHaberCambiado(leida);
+        }
+    }
     filasAntes_ = std::max<std::int64_t>(antes, 0);
     filasMostradas_ = filas;
-    paginaActual_ = numero;
-    numerosAproximados_ = false;
-    if (totalRegistros_ <= 0) return;
-    // A page reached from the one shown is numbered from it: approximately
-    // once the database changed since the count. A turn that reaches an end
-    // of the list tells where the page lies in it once the list is counted
-    // again, where it may have changed.
-    const bool continua = consulta.saltadas < 0;
-    const Cambio cambio = continua ? CambioDesdeLaCuenta() : Cambio::Ninguno;
-    const bool alExtremo = continua && (pagina.masAntes == false || pagina.masDespues == false);
-    if (Coincide(numero, antes, filas, pagina) && !(alExtremo && cambio != Cambio::Ninguno)) {
-        numerosAproximados_ = cambio == Cambio::Hubo;
-        NumeroEnElSentido(numero);
-        return;
-    }
-    if (!(alExtremo && cambio == Cambio::Ninguno)) Recontar();  // else the count holds, and the end tells where
-    filasAntes_ = ContarFilasAntes(consulta, pagina, antes);
-    paginaActual_ = GridQuery::NumeroDePagina(filasAntes_, filas, totalRegistros_, q_.PageSize);
+    numerosAproximados_ = aproximados;
+    paginaActual_ = totalRegistros_ > 0
+                        ? GridQuery::NumeroDePagina(filasAntes_, filas, totalRegistros_, q_.PageSize)
+                        : numero;
     NumeroEnElSentido(numero);
     if (!q_.Vista.primera.empty()) q_.Vista.numero = paginaActual_;  // the page just read
 }
 
 // A turn forward never lowers the page number, one back never raises it
-// (rows added behind the page shown are no page of their own): a number kept
-// so is approximate. `numero`: the page the turn asked for.
+// (rows added behind the page shown are no page of their own), unless the
+// list lost the pages up to it: a number kept so is approximate. `numero`:
+// the page the turn asked for.
 void TsDbGrid::NumeroEnElSentido(std::int64_t numero) {
     if (!siguePagina_ || paginaMostrada_ <= 0 || numero == paginaMostrada_) return;
     const std::int64_t ultima = std::max<std::int64_t>(ultimaPagina_, 1);
-    const std::int64_t desde = numero > paginaMostrada_ ? std::min(paginaMostrada_ + 1, ultima) : 1;
-    const std::int64_t hasta = numero > paginaMostrada_ ? ultima : std::max<std::int64_t>(paginaMostrada_ - 1, 1);
+    const std::int64_t desde = numero > paginaMostrada_ ? std::min(paginaMostrada_, ultima) : 1;
+    const std::int64_t hasta = numero > paginaMostrada_ ? ultima : std::min(paginaMostrada_, ultima);
     const std::int64_t enSentido = std::clamp(paginaActual_, desde, hasta);
     if (enSentido != paginaActual_) numerosAproximados_ = true;
     paginaActual_ = enSentido;
@@ -462,15 +479,12 @@ std::int64_t TsDbGrid::EstimarFilasAntes(std::int64_t numero, const ConsultaDePa
     return (std::max<std::int64_t>(numero, 1) - 1) * std::max<long>(q_.PageSize, 0);
 }
 
-// Whether page `numero`, with `antes` rows before it and `filas` on it, fits
-// the count and what its query saw before and after it.
-bool TsDbGrid::Coincide(std::int64_t numero, std::int64_t antes, std::int64_t filas, const PaginaLeida& pagina) const {
-    bool coincide = numero >= 1 && numero <= ultimaPagina_ && antes >= 0 && antes + filas <= totalRegistros_;
-    if (pagina.masAntes) coincide = coincide && *pagina.masAntes == (antes > 0) && *pagina.masAntes == (numero > 1);
-    if (pagina.masDespues) {
-        coincide = coincide && *pagina.masDespues == (antes + filas < totalRegistros_) &&
-                   *pagina.masDespues == (numero < ultimaPagina_);
-    }
+// Whether a page with `antes` rows before it and `filas` on it fits the count
+// and what its query saw before and after it.
+bool TsDbGrid::Coincide(std::int64_t antes, std::int64_t filas, const PaginaLeida& pagina) const {
+    bool coincide = antes >= 0 && antes + filas <= totalRegistros_;
+    if (pagina.masAntes) coincide = coincide && *pagina.masAntes == (antes > 0);
+    if (pagina.masDespues) coincide = coincide && *pagina.masDespues == (antes + filas < totalRegistros_);
     return coincide;
 }
 
@@ -530,11 +544,15 @@ void TsDbGrid::ActualizarControles() {
     if (grid_.Cols() > 0) grid_.SetColWidth(grid_.Cols() - 1, 0);  // the key column
 }
 
+// The rows of the page are numbered by their place in the list; an empty
+// row (a list without records) bears no number.
 void TsDbGrid::AsignarOrdinal() {
     using vb::IgnoreErrors;
     const std::int64_t previos = filasAntes_;
     IgnoreErrors([&] {
-        for (int i = 1; i < grid_.Rows(); ++i) grid_.SetTextMatrix(i, 0, std::to_string(previos + i));
+        for (int i = 1; i < grid_.Rows(); ++i) {
+            grid_.SetTextMatrix(i, 0, i <= filasMostradas_ ? std::to_string(previos + i) : std::string());
+        }
     });
     IgnoreErrors([&] {
         const std::size_t digitos = std::to_string(previos + grid_.Rows()).size();

@@ -75,11 +75,14 @@ private:
     int count_ = 0;
 };
 
-// Marks a load in progress for its scope.
+// Marks a load in progress for its scope; the outermost one is the user's
+// press, and what it counted is forgotten at its end.
 class TsDbGrid::Ocupado {
 public:
     explicit Ocupado(TsDbGrid& grid) : grid_(grid) { ++grid_.cargando_; }
-    ~Ocupado() { --grid_.cargando_; }
+    ~Ocupado() {
+        if (--grid_.cargando_ == 0) grid_.contadaEnLaPulsacion_ = false;
+    }
     Ocupado(const Ocupado&) = delete;
     Ocupado& operator=(const Ocupado&) = delete;
 

@@ -101,10 +101,10 @@ void TsDbGrid::MostrarPaginaCargada() {
 }
 
 // The first and the last entry, picked again, read the list's end again
-// where the database changed since the count.
+// where it may have changed since the count.
 void TsDbGrid::cboPagSelect_Click(int indice) {
     const bool extremo = indice == 0 || indice + 1 == paginas_->Count();
-    if (Cargando() || (indice == indiceSelector_ && !(extremo && CambioDesdeLaCuenta() == Cambio::Hubo))) {
+    if (Cargando() || (indice == indiceSelector_ && !(extremo && PuedeHaberCambiado()))) {
         MostrarIndiceSelector();
         return;
     }
@@ -114,14 +114,14 @@ void TsDbGrid::cboPagSelect_Click(int indice) {
 
 // ---- Page buttons -------------------------------------------------------------------------
 
-// First and last read the list's ends, shown already or not where the
-// database changed since the count. Next and previous go on from the edge
+// First and last read the list's ends, shown already or not where it may
+// have changed since the count. Next and previous go on from the edge
 // of the page shown as far as the list goes now, past the pages counted at
 // load too: orders other stations added since are reached, and where nothing
 // more follows the page shown stays, or the list's end as it is now is shown.
 
 void TsDbGrid::cmdPrimero_Click() {
-    if (Cargando() || (paginaActual_ <= 1 && CambioDesdeLaCuenta() != Cambio::Hubo)) return;
+    if (Cargando() || (paginaActual_ <= 1 && !PuedeHaberCambiado())) return;
     Pasar(1, false);
 }
 
@@ -136,7 +136,7 @@ void TsDbGrid::cmdSiguiente_Click() {
 }
 
 void TsDbGrid::cmdUltimo_Click() {
-    if (Cargando() || (paginaActual_ >= ultimaPagina_ && CambioDesdeLaCuenta() != Cambio::Hubo)) return;
+    if (Cargando() || (paginaActual_ >= ultimaPagina_ && !PuedeHaberCambiado())) return;
     Pasar(kUltimaPagina, false);
 }
 

@@ -1702,6 +1702,181 @@ TEST(AbrirSqlite, TheChangeMarkMovesWithEveryCommittedChange) {
         EXPECT_EQ(mark(), after) << "asked again";
         before = after;
     }
+    // A reopening with nothing changed differs by its opening alone.
+    cn.Close();
+    cn.Open(Url(path));
+    const adodb::ChangeMark reopened = mark();
+    EXPECT_NE(reopened, before);
+    EXPECT_EQ(reopened.others, before.others);
+    EXPECT_EQ(reopened.own, before.own);
     cn.Close();
     EXPECT_FALSE(cn.CurrentChangeMark().has_value()) << "closed";
+}
+
+namespace {
+
+// What the mark of a station that may not write the file must be after a
+// step, against the one before it.
+enum class Then {
+    Same,   // nothing was committed: the same mark
+    Moved,  // something was: another mark
+    None,   // it cannot be told: no mark at all
+};
+
+// Something this process does to the file between two marks of the station.
+struct MarkStep {
+    const char* name;
+    std::function<void()> change;
+    Then then;
+};
+
+// Runs a station that may not write `path` as another user, in a process of
+// its own started before `opening` runs here; before each step it reads the
+// file, and after it reads the file three times, taking its mark each time:
+// the first as the step says, the others the same (none where there is
+// none). The steps' changes are made here, while the station waits.
+bool MarksAsTheStepsSay(const std::string& path, const std::function<void()>& opening,
+                        const std::vector<MarkStep>& steps) {
+    int ready[2], done[2];
+    if (pipe(ready) != 0 || pipe(done) != 0) return false;
+    const pid_t station = InProcessAsAnotherUserOnceOpen(opening, [&] {
+        close(ready[0]);
+        close(done[1]);
+        Connection cn;
+        cn.RequireTables({"V_MV_CPTE"});
+        cn.Open(Url(path));
+        Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE");
+        std::optional<adodb::ChangeMark> before = cn.CurrentChangeMark();
+        bool ok = true;
+        for (const MarkStep& step : steps) {
+            Send(ready[1]);
+            if (!Receive(done[0])) return false;
+            for (int read = 0; read < 3; ++read) {
+                Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE");
+                const std::optional<adodb::ChangeMark> mark = cn.CurrentChangeMark();
+                const Then then = read == 0 || step.then == Then::None ? step.then : Then::Same;
+                const bool as = then == Then::None ? !mark.has_value()
+                                                   : mark && before && (then == Then::Same) == (*mark == *before);
+                if (!as) {
+                    std::fprintf(stderr, "%s, read %d: %s mark, %s\n", step.name, read, mark ? "a" : "no",
+                                 mark && before ? (*mark == *before ? "the same" : "another") : "-");
+                    ok = false;
+                }
+                before = mark;
+            }
+        }
+        return ok;
+    });
+    close(ready[1]);
+    close(done[0]);
+    for (const MarkStep& step : steps) {
+        if (!Receive(ready[0])) break;
+        step.change();
+        Send(done[1]);
+    }
+    close(ready[0]);
+    close(done[1]);
+    return EndedWell(station);
+}
+
+// A database of ten orders, in WAL mode or in rollback-journal mode, read-only
+// for everybody in a folder that is open to all (or that others may only go
+// through, so that they cannot watch it).
+std::string OrdersFile(const testsupport::TempDir& dir, bool wal, bool folderReadable) {
+    const std::string path = dir.File("empresa.db");
+    ExecDirect(path, std::string(wal ? "PRAGMA journal_mode=WAL;" : "PRAGMA journal_mode=DELETE;") +
+                         "CREATE TABLE V_MV_CPTE (ID INT, BLOQUEADA INT);"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) "
+                         "INSERT INTO V_MV_CPTE SELECT i, 1 FROM n;");
+    MakeReadOnly(path, dir.Path());
+    using std::filesystem::perms;
+    if (!folderReadable) {
+        std::filesystem::permissions(dir.Path(), perms::owner_all | perms::group_exec | perms::others_exec);
+    }
+    return path;
+}
+
+}  // namespace
+
+// A station that may not write the file answers a mark that moves with every
+// change another station commits and stays put while none does, whether it
+// keeps a connection to the file or reads it anew at each load, in WAL mode
+// and in rollback-journal mode; where it can tell nothing (it may not watch
+// the file's folder and keeps no connection), it answers none, never one that
+// stays put while the file changes.
+TEST(AbrirSqlite, AStationThatMayNotWriteAnswersAMarkThatMovesWithEveryChange) {
+    struct Case {
+        const char* name;
+        bool wal;
+        bool folderReadable;
+        bool writerStaysOpen;  // a station that may write keeps the file open from the start
+        Then afterAChange;
+    };
+    const Case cases[] = {
+        {"WAL mode, nobody holds the file", true, true, false, Then::Moved},
+        {"WAL mode, another station holds the file", true, true, true, Then::Moved},
+        {"rollback-journal mode", false, true, false, Then::Moved},
+        {"rollback-journal mode, another connection open", false, true, true, Then::Moved},
+        {"a folder the station may not read, nobody holds the file", true, false, false, Then::None},
+        {"rollback-journal mode in a folder the station may not read", false, false, true, Then::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::TempDir dir;
+        const std::string path = OrdersFile(dir, c.wal, c.folderReadable);
+        sqlite3* writer = nullptr;
+        const auto write = [&](const std::string& sql) {
+            if (writer) {
+                ASSERT_EQ(sqlite3_exec(writer, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            } else {
+                ExecDirect(path, sql);  // opens, writes and closes
+            }
+        };
+        const Then nothing = c.afterAChange == Then::None ? Then::None : Then::Same;
+        const std::vector<MarkStep> steps = {
+            {"nothing", [] {}, nothing},
+            {"an order authorized", [&] { write("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 1"); }, c.afterAChange},
+            {"nothing again", [] {}, nothing},
+            {"an order added", [&] { write("INSERT INTO V_MV_CPTE VALUES (11, 1)"); }, c.afterAChange},
+            {"a change rolled back", [&] { write("BEGIN; DELETE FROM V_MV_CPTE; ROLLBACK;"); }, nothing},
+            {"another station opens, reads and closes", [&] { ExecDirect(path, "SELECT COUNT(*) FROM V_MV_CPTE"); },
+             nothing},
+            {"an order removed", [&] { write("DELETE FROM V_MV_CPTE WHERE ID = 2"); }, c.afterAChange},
+        };
+        const auto opening = [&] {
+            if (c.writerStaysOpen) {
+                ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
+            }
+        };
+        EXPECT_TRUE(MarksAsTheStepsSay(path, opening, steps));
+        sqlite3_close(writer);
+        std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    }
+}
+
+// A station that ended just after a checkpoint left an empty write-ahead log
+// and its index beside the file, and nobody holds the file: the engine, on
+// the connection a station that may not write keeps through that index,
+// takes every read for a change; the station's mark stays put all the same
+// until another station commits something.
+TEST(AbrirSqlite, AStationThatMayNotWriteKeepsItsMarkOverALogLeftEmpty) {
+    const testsupport::TempDir dir;
+    const std::string path = OrdersFile(dir, true, true);
+    ASSERT_TRUE(EndedWell(InProcess([&] {
+        sqlite3* db = nullptr;
+        return sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+               sqlite3_exec(db, "UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 3; PRAGMA wal_checkpoint(TRUNCATE);",
+                            nullptr, nullptr, nullptr) == SQLITE_OK;  // and ends without closing it
+    })));
+    ASSERT_TRUE(std::filesystem::exists(path + "-shm"));
+    ASSERT_EQ(std::filesystem::file_size(path + "-wal"), 0u);
+    const std::vector<MarkStep> steps = {
+        {"nothing", [] {}, Then::Same},
+        {"nothing again", [] {}, Then::Same},
+        {"another station opens and reads", [&] { ExecDirect(path, "SELECT COUNT(*) FROM V_MV_CPTE"); }, Then::Same},
+        {"an order authorized", [&] { ExecDirect(path, "UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 4"); },
+         Then::Moved},
+        {"nothing after it", [] {}, Then::Same},
+    };
+    EXPECT_TRUE(MarksAsTheStepsSay(path, [] {}, steps));
 }

@@ -21,15 +21,18 @@
 // Paging follows the list as it stands, which other stations change: next
 // and previous go on from the edge rows of the page shown as far as the list
 // goes (past the pages counted at load too), first and last read its ends.
-// The list is counted again only where the database changed since the last
-// count (or where the connection cannot tell): when a page read does not fit
-// the count, when a turn reaches an end, and before a page is picked (first,
-// last, the selector), the ends too when already shown. A turn that finds
-// nothing more keeps the page shown when nothing changed, else shows the
-// list's end as it is now. Page numbers never go back against the turn
-// (unless the list lost the pages up to them); those of pages reached after
-// a change, until the next count, are shown as approximate ("Página ≈7 de
-// 311").
+// Every decision asks one question, whether the list may have changed since
+// it was counted, and where the connection cannot tell the answer is yes. The
+// list is counted again only where it may have changed: when a page read does
+// not fit the count, when a turn reaches an end, and before a page is picked
+// (first, last, the selector), the ends too when already shown. A turn that
+// finds nothing more keeps the page shown when nothing changed, else shows the
+// list's end as it is now. A page is numbered by its first row (1 only at the
+// list's start, the last number only at its end), and a number never goes
+// back against the turn (unless the list lost the pages up to it). Numbers
+// are exact only where the list did not change between the count and the
+// page's read; else, until the next count, they are shown as approximate
+// ("Página ≈7 de 311").
 //
 // User-interface thread only. Loads pump events; while one runs, the
 // navigation, sort and reload commands are ignored, so no load is ever
@@ -221,19 +224,27 @@ private:
 
     // Loading
     enum class Carga { Hecha, Interrumpida, SinResultados };
-    // Whether the database changed since the list was last counted.
-    enum class Cambio { Ninguno, Hubo, Desconocido };
-    Cambio CambioDesdeLaCuenta();
+    // Where the database stands now; none where the connection cannot tell.
+    static std::optional<adodb::ChangeMark> MarcaActual();
+    // Whether the list may have changed between its count and the moment
+    // marked `momento` (by default, now).
+    bool PuedeHaberCambiado(const std::optional<adodb::ChangeMark>& momento) const;
+    bool PuedeHaberCambiado();
+    // Whether the numbers of a page read at `leida` may be off: the list may
+    // have changed since the count or the read, whichever came first.
+    bool NumerosAproximados(const std::optional<adodb::ChangeMark>& leida);
     bool CargarGridInterno(std::optional<std::int64_t> pedida = std::nullopt);
+    bool Abandonar();
     bool ContarSiCambio(std::int64_t& numero);
     std::optional<PaginaLeida> LeerPaginaDeLista(std::int64_t numero, ConsultaDePagina& consulta);
     void AvisarNadaMas(bool adelante);
-    bool QuedarseEnLaPagina(bool adelante, bool recontar);
+    bool QuedarseEnLaPagina(bool adelante, const std::optional<adodb::ChangeMark>& leida);
     bool MuestraLaPagina(const PaginaLeida& pagina) const;
     void NumeroEnElSentido(std::int64_t numero);
-    void UbicarPagina(std::int64_t numero, const ConsultaDePagina& consulta, const PaginaLeida& pagina);
+    void UbicarPagina(std::int64_t numero, const ConsultaDePagina& consulta, const PaginaLeida& pagina,
+                      const std::optional<adodb::ChangeMark>& leida);
     std::int64_t EstimarFilasAntes(std::int64_t numero, const ConsultaDePagina& consulta, std::int64_t filas) const;
-    bool Coincide(std::int64_t numero, std::int64_t antes, std::int64_t filas, const PaginaLeida& pagina) const;
+    bool Coincide(std::int64_t antes, std::int64_t filas, const PaginaLeida& pagina) const;
     std::int64_t ContarFilasAntes(const ConsultaDePagina& consulta, const PaginaLeida& pagina, std::int64_t estimadas);
     void Recontar();
     void MostrarPaginaCargada();
@@ -316,8 +327,10 @@ private:
     // the list is counted again.
     bool numerosAproximados_ = false;
     // Where the database stood at the last count; none where the connection
-    // cannot tell.
+    // could not tell, which stays so until the next count.
     std::optional<adodb::ChangeMark> marcaContada_;
+    // The list was counted in the press (the outermost load) running now.
+    bool contadaEnLaPulsacion_ = false;
     // What the page the grid holds was loaded with; a count that is cancelled
     // or left goes back to it.
     struct EstadoMostrado {

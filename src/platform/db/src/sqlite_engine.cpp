@@ -24,6 +24,7 @@
 
 #include "ascii.h"
 #include "engines.h"
+#include "file_watch.h"
 #include "sql_tokens.h"
 #include "sqlite_dialect.h"
 #include "sqlite_functions.h"
@@ -292,6 +293,7 @@ public:
     explicit SqliteEngine(sqlite3* db) : db_(db) {}
     ~SqliteEngine() override {
         kept_.clear();  // finalized before the connection closes
+        dataVersion_.reset();
         sqlite3_close_v2(db_);
     }
 
@@ -364,13 +366,19 @@ public:
 
     // data_version moves with what other connections commit, never with this
     // connection's own writes: those are counted apart. Unknown where the
-    // file cannot be read (busy, damaged).
+    // file cannot be read (busy, damaged). Its statement is kept, since every
+    // page turn asks.
     std::optional<ChangeMark> CurrentChangeMark() override {
         try {
-            Statement version = Prepare("PRAGMA data_version");
-            if (!NextRow(version.get())) return std::nullopt;
-            return ChangeMark{0, sqlite3_column_int64(version.get(), 0), sqlite3_total_changes64(db_)};
+            if (!dataVersion_) dataVersion_ = Prepare("PRAGMA data_version");
+            sqlite3_stmt* version = dataVersion_.get();
+            const bool read = NextRow(version);
+            const long long others = read ? sqlite3_column_int64(version, 0) : 0;
+            sqlite3_reset(version);
+            if (!read) return std::nullopt;
+            return ChangeMark{0, others, sqlite3_total_changes64(db_)};
         } catch (const vb::Error&) {
+            dataVersion_.reset();
             return std::nullopt;
         }
     }
@@ -710,6 +718,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const Batch>> cache_;
     std::unordered_map<std::string, std::optional<std::vector<TableColumn>>> columns_;
     std::unordered_map<std::string, Statement> kept_;  // reset, ready to run again
+    Statement dataVersion_;                            // CurrentChangeMark's
     std::chrono::milliseconds busyLimit_{0};
     std::chrono::steady_clock::time_point busySince_;  // of the busy wait going on
     bool noticing_ = false;                            // the busy wait tells the wait notice
@@ -1236,7 +1245,7 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
 class ReadOnlyStation final : public Engine {
 public:
     ReadOnlyStation(std::string path, long commandTimeout, QuietRead first)
-        : path_(std::move(path)), timeout_(commandTimeout) {
+        : path_(std::move(path)), timeout_(commandTimeout), watch_(FileWatch::Of(path_)) {
         if (first.logged) logged_ = std::move(first.engine);
     }
 
@@ -1256,10 +1265,19 @@ public:
         });
     }
     QueryCost LastQueryCost() const override { return lastCost_; }
-    // Told only on a connection that is kept: one opened for each load
-    // cannot tell what changed since the load before.
+    // Where it is kept, the system's word on every write to the file and the
+    // files beside it tells (FileWatch): the engine tells nothing on a
+    // connection opened for each load (nor on the file alone in a
+    // transaction), and on the connection kept through the log's index it
+    // takes every read for a change while the log is empty and no station
+    // that may write holds that index (one that ended left them there).
+    // Without such a watch, told on that kept connection only.
     std::optional<ChangeMark> CurrentChangeMark() override {
-        if (pinned_) return pinned_->CurrentChangeMark();
+        if (watch_) {
+            const std::optional<long long> changes = watch_->Changes();
+            if (!changes) return std::nullopt;
+            return ChangeMark{0, *changes, 0};
+        }
         return logged_ ? logged_->CurrentChangeMark() : std::nullopt;
     }
     bool ReadOnly() const override { return true; }
@@ -1334,6 +1352,7 @@ private:
 
     std::string path_;
     long timeout_;
+    std::unique_ptr<FileWatch> watch_;      // none where it cannot be kept
     std::unique_ptr<SqliteEngine> logged_;  // reads through the log's index
     std::unique_ptr<SqliteEngine> pinned_;  // the file alone, in a transaction
     std::optional<Clock::time_point> hiddenSince_;  // the committed state hidden since, not read again

@@ -151,11 +151,13 @@ struct QueryCost {
 
 // Where a connection's database stood when asked, to tell whether it changed
 // since: two equal marks mean that nothing was committed to it in between,
-// by that connection or any other.
+// by that connection or any other. Marks of two openings never match.
 struct ChangeMark {
     std::uint64_t opening = 0;  // Connection::OpeningId
-    long long others = 0;       // changes committed by other connections (SQLite's data_version)
-    long long own = 0;          // rows changed through this connection
+    // Moves with what other connections commit: SQLite's data_version, or on
+    // a station that may not write the file, the writes the system reported.
+    long long others = 0;
+    long long own = 0;  // rows changed through this connection
     friend bool operator==(const ChangeMark&, const ChangeMark&) = default;
 };
 
@@ -177,7 +179,8 @@ public:
     virtual ResultSet QueryBound(const std::string& sql, const std::vector<vb::Variant>& values);
     virtual QueryCost LastQueryCost() const { return {}; }
     // Where the database stands now (opening left 0); nullopt where the
-    // engine cannot tell (then any change is to be assumed).
+    // engine cannot tell (then any change is to be assumed), never a mark
+    // that stays put while the database changes.
     virtual std::optional<ChangeMark> CurrentChangeMark() { return std::nullopt; }
     // Whether it is known from the start that nothing can be written (a
     // station without the right to write the file).
