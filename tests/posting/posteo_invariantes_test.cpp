@@ -934,8 +934,10 @@ TEST_F(AsientosInvariantesTest, ABatchWhoseNumberWithoutARangeAnotherStationStor
         const std::string venta = "(costo de ventas de FC 0001-" + vb::Format(100 + i, "00000000") + "-X)";
         EXPECT_NE(aviso.find(venta), std::string::npos) << venta;
     }
+    // The check's text names the sale whose cost the number was for.
     EXPECT_NE(aviso.find("la base de datos rechazó el lote que los llevaba con el aviso \"Otra estación tomó el "
-                         "número " + tomado.substr(4, 8) + " del comprobante CMV (sucursal 0001, letra X)"),
+                         "número " + tomado.substr(4, 8) + " del comprobante CMV (sucursal 0001, letra X) antes de que "
+                         "se grabara el costo de ventas del comprobante FC 0001-00000139-X: no se grabó\""),
               std::string::npos)
         << aviso;
     EXPECT_TRUE(aviso.ends_with("No se guardó nada de ellos; vuelva a grabarlos.")) << aviso;
