@@ -2,7 +2,9 @@
 // connection: the entry numbers, kept apart from one another, and the
 // documents of a caller's batch, named to the user when the database refuses
 // it. Nothing bounds how many are kept: a batch may hold any number of
-// documents.
+// documents. A statement that runs or fails is read once, line by line, to
+// find the records it holds, so that saving a batch takes time in
+// proportion to its text.
 #include <algorithm>
 #include <cstdint>
 #include <deque>

@@ -322,19 +322,21 @@ std::string QueHacerTrasElRechazo(const RechazoBase& rechazo, Repetido donde, bo
 // document, so that documents built into one batch, through one object or
 // several, never take the same entry; a refusal of a statement holding such
 // documents is told to the user naming them. A record goes when a statement
-// holding one of its marks runs or fails through EjecutaConsultaSQL (stored,
-// or dropped: a rolled-back store frees its number again), when its posting
-// is abandoned, or when the connection opens again (a batch a caller built
-// and never ran keeps its records until then). Other stations are kept apart
-// by the entry index, the numbering's compare-and-set, and, for a number of a
-// type without ranges, the check that runs first in the batch
-// (numbering::ChequeoNumeroLibre).
+// holding one of its marks as whole lines (separated by CR or LF) runs or
+// fails through EjecutaConsultaSQL (stored, or dropped: a rolled-back store
+// frees its number again), when its posting is abandoned, or when the
+// connection opens again (a batch a caller built and never ran keeps its
+// records until then). Other stations are kept apart by the entry index, the
+// numbering's compare-and-set, and, for a number of a type without ranges,
+// the check that goes with the row storing it (numbering::ChequeoNumeroLibre).
 struct Entregado {
     std::string documento;            // ClaveDocumento of what was built
     std::string comprobante;          // the same as the user reads it
     AsientoAbierto asiento{};         // its entry; number 0: none
     std::vector<std::string> marcas;  // statements of its own, as built
-    bool explica = false;             // a caller runs them: a refusal is told to the user
+    // A caller runs them: a refusal is told to the user naming the document.
+    // Otherwise the posting that runs them tells its own refusal.
+    bool explica = false;
 };
 // Records what was handed out; a record of the same document and entry
 // number takes the new marks.
