@@ -82,10 +82,15 @@ std::string_view PrimeraLinea(std::string_view marca) {
     return primera;
 }
 
-struct HashTexto {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view texto) const { return std::hash<std::string_view>{}(texto); }
-};
+std::size_t Hash(std::string_view texto) { return std::hash<std::string_view>{}(texto); }
+
+// Whether the statement holds the mark from `inicio` on, where its line
+// `linea` stands: the mark's first line is that line, and a mark of
+// several lines goes on as the statement does.
+bool EstaEn(std::string_view sentencia, std::size_t inicio, std::string_view linea, std::string_view marca) {
+    if (PrimeraLinea(marca) != linea) return false;
+    return marca.size() <= linea.size() || sentencia.compare(inicio, marca.size(), marca) == 0;
+}
 
 // Where a refused statement holds the records it holds a mark of.
 struct Hallados {
@@ -131,13 +136,12 @@ public:
         Hallados hallados;
         if (porMarca_.empty()) return hallados;
         std::unordered_map<const Entregado*, std::size_t> vistos;
-        std::unordered_map<std::string_view, std::size_t, HashTexto, std::equal_to<>> lineas;
+        std::unordered_map<std::string_view, std::size_t> lineas;
         PorLinea(sentencia, [&](std::string_view linea, std::size_t inicio) {
-            const auto [desde, hasta] = porMarca_.equal_range(linea);
+            const auto [desde, hasta] = porMarca_.equal_range(Hash(linea));
             for (auto it = desde; it != hasta; ++it) {
                 const Entregado& e = *it->second.registro;
-                const std::string& marca = e.marcas[it->second.marca];
-                if (marca.size() > linea.size() && sentencia.compare(inicio, marca.size(), marca) != 0) continue;
+                if (!EstaEn(sentencia, inicio, linea, e.marcas[it->second.marca])) continue;
                 const auto [linea_, nueva] = lineas.emplace(linea, inicio);
                 if (!nueva && linea_->second != inicio) hallados.repetido = true;
                 if (vistos.emplace(&e, inicio).second) hallados.registros.emplace_back(inicio, &e);
@@ -218,7 +222,7 @@ private:
     static std::string Clave(const Entregado& e) { return Clave(e.documento, e.asiento.numero); }
 
     void IndexaMarca(Lista::iterator registro, std::size_t marca) {
-        porMarca_.emplace(std::string(PrimeraLinea(registro->marcas[marca])), Marca{registro, marca});
+        porMarca_.emplace(Hash(PrimeraLinea(registro->marcas[marca])), Marca{registro, marca});
     }
 
     void Borra(Lista::iterator registro) {
@@ -235,7 +239,7 @@ private:
                 IndexaMarca(registro, i);
                 continue;
             }
-            const auto [desde, hasta] = porMarca_.equal_range(PrimeraLinea(e.marcas[i]));
+            const auto [desde, hasta] = porMarca_.equal_range(Hash(PrimeraLinea(e.marcas[i])));
             for (auto it = desde; it != hasta;) {
                 it = it->second.registro == registro ? porMarca_.erase(it) : std::next(it);
             }
@@ -275,7 +279,7 @@ private:
     std::uint64_t apertura_ = 0;
     Lista lista_;
     std::unordered_map<std::string, Lista::iterator> porClave_;
-    std::unordered_multimap<std::string, Marca, HashTexto, std::equal_to<>> porMarca_;  // first line of a mark
+    std::unordered_multimap<std::size_t, Marca> porMarca_;  // by the hash of the first line of a mark
     std::unordered_map<std::string, int> documentos_;        // document -> records
     std::map<std::string, Tramos> numerosDocumento_;         // document series -> numbers handed out
     std::map<Serie, NumerosDeSerie> asientos_;
