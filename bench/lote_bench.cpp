@@ -1,9 +1,13 @@
-// tv_batch_bench: building one batch of delivery notes whose inputs are
-// discharged under numbers of a type without ranges, as a caller builds it
-// (ActualizaStock in batch mode, one document after another into one
-// SQLTemp), for 1,000 documents beside 100. Building is linear when the
-// 1,000 take about ten times as long as the 100; scripts/bench holds the
-// ratio to 12. Each run starts from a fresh database, outside the timing.
+// tv_batch_bench: saving one batch of delivery notes whose inputs are
+// discharged under numbers of a type without ranges, as a caller saves it:
+// ActualizaStock in batch mode, one document after another into one
+// SQLTemp, then the batch run through EjecutaConsultaSQL; and the same batch
+// refused as it runs (another station stored the last note's discharge
+// number meanwhile), the refusal told to the user in one box that names
+// every note. Each row times the whole save of a larger batch beside a
+// smaller one, each run from a fresh database built outside the timing:
+// 1,000 notes beside 100 (linear: about 10, held to 12) and 4,000 beside
+// 1,000 (about 4, held to 4.5).
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -17,8 +21,8 @@
 
 #include "documents/cls_cmn_cptes.h"
 #include "entrygrids/columnas.h"
-#include "foundation/db_dll.h"
 #include "foundation/configuracion.h"
+#include "foundation/db_dll.h"
 #include "foundation/session.h"
 #include "listado.h"
 #include "tabla.h"
@@ -74,17 +78,23 @@ void Grilla(ui::FlexGrid& g) {
     }
 }
 
-// Builds the batch of `documentos` delivery notes; false when one was refused.
-bool ArmaLote(int documentos, double& segundos) {
+std::string Contar(const std::string& sql) {
+    const adodb::ResultSet filas = foundation::Db().gCnn.Query(sql);
+    return filas.rows.empty() ? std::string() : vb::TextOf(filas.rows[0][0]);
+}
+
+// Saves a batch of `documentos` delivery notes: builds it, runs it and, when
+// `rechazado`, tells the refusal. The seconds it took, outside the other
+// station's store; "" when all went as it should, else what did not.
+std::string Guarda(int documentos, bool rechazado, double& segundos) {
     BaseNueva();
     ui::ScriptedOperator operador;
-    for (int i = 0; i < documentos; ++i) operador.AnswerMsgBox(ui::vbOK);
+    for (int i = 0; i < 4; ++i) operador.AnswerMsgBox(ui::vbOK);
     ui::FlexGrid grilla;
     Grilla(grilla);
     std::string lote;
-    bool bien = true;
-    const Reloj::time_point inicio = Reloj::now();
-    for (int i = 0; i < documentos && bien; ++i) {
+    Reloj::time_point inicio = Reloj::now();
+    for (int i = 0; i < documentos; ++i) {
         documents::ClsCmnCptes cmn;
         std::string deposito = "01", destino, motivo = "M01", tcOrigen, cpteOrigen;
         bool hayError = false;
@@ -92,17 +102,42 @@ bool ArmaLote(int documentos, double& segundos) {
         std::snprintf(numero, sizeof numero, "0001%08dX", i + 1);
         cmn.ActualizaStock(grilla, "RM", numero, "0", "05/03/2024", &deposito, &destino, &motivo, &tcOrigen,
                            &cpteOrigen, false, "PorDefault", true, &lote, &hayError);
-        bien = !hayError;
+        if (hayError) return "a delivery note was refused";
     }
-    segundos = std::chrono::duration<double>(Reloj::now() - inicio).count();
-    return bien;
+    Reloj::duration tiempo = Reloj::now() - inicio;
+    if (rechazado) {
+        // Another station stores the last note's discharge number.
+        char pe[16];
+        std::snprintf(pe, sizeof pe, "0001%08dX", documentos);
+        foundation::Db().gCnn.Execute(std::string("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE) VALUES ('PE', '") + pe +
+                                      "')");
+    }
+    inicio = Reloj::now();
+    const bool corrio = foundation::Db().EjecutaConsultaSQL(lote);
+    segundos = std::chrono::duration<double>(tiempo + (Reloj::now() - inicio)).count();
+
+    if (corrio == rechazado) return rechazado ? "the batch was not refused" : "the batch was refused";
+    const std::size_t cajas = operador.Shown().size();
+    // The numbering's notice of the discharge type, then the refusal.
+    if (cajas != (rechazado ? 2u : 1u)) return "the user saw " + std::to_string(cajas) + " boxes";
+    if (rechazado) {
+        if (!operador.Shown()[1].prompt.starts_with("No se grabaron los comprobantes RM 0001-00000001-X, ")) {
+            return "the refusal does not name the notes";
+        }
+        return Contar("SELECT COUNT(*) FROM V_MV_STOCK") == "1" ? "" : "a refused batch left rows";
+    }
+    return Contar("SELECT COUNT(DISTINCT IDCOMPROBANTE) FROM V_MV_STOCK WHERE TC = 'PE'") == std::to_string(documentos)
+               ? ""
+               : "the discharges do not have a number each";
 }
 
-Medida Lote(int documentos) {
-    return [documentos](benchmark::State& state) {
+Medida Lote(int documentos, bool rechazado) {
+    return [documentos, rechazado](benchmark::State& state) {
         for (auto _ : state) {
             double segundos = 0;
-            if (!ArmaLote(documentos, segundos)) state.SkipWithError("a delivery note was refused");
+            if (const std::string falla = Guarda(documentos, rechazado, segundos); !falla.empty()) {
+                state.SkipWithError(falla.c_str());
+            }
             state.SetIterationTime(segundos);
         }
     };
@@ -118,13 +153,32 @@ int main(int argc, char** argv) {
     foundation::gPeriodo = 2024;
     foundation::gUNegocio = "   1";
     vb::SetClock([] { return vb::Date::FromParts(2024, 3, 5, 9, 7, 31); });
+    struct Caso {
+        const char* nombre;
+        int grande;
+        int chico;
+        bool rechazado;
+        int repeticiones;
+    };
+    const Caso casos[] = {
+        {"save a batch of 1,000 delivery notes beside 100", 1000, 100, false, 9},
+        {"save a batch of 4,000 delivery notes beside 1,000", 4000, 1000, false, 5},
+        {"refused batch of 1,000 delivery notes beside 100", 1000, 100, true, 9},
+        {"refused batch of 4,000 delivery notes beside 1,000", 4000, 1000, true, 5},
+    };
     return bench::CorrerCasos(
         argc, argv,
-        [] {
-            for (benchmark::internal::Benchmark* b : bench::RegistrarCaso(
-                     "batch of 1,000 delivery notes beside 100", bench::Lote(1000), bench::Lote(100))) {
-                b->UseManualTime()->Iterations(1)->Repetitions(9);
+        [&] {
+            for (const Caso& caso : casos) {
+                for (benchmark::internal::Benchmark* b :
+                     bench::RegistrarCaso(caso.nombre, bench::Lote(caso.grande, caso.rechazado),
+                                          bench::Lote(caso.chico, caso.rechazado))) {
+                    b->UseManualTime()->Iterations(1)->Repetitions(caso.repeticiones);
+                }
             }
         },
-        [] { foundation::Db().gCnn.Close(); }, 12);
+        [] { foundation::Db().gCnn.Close(); },
+        {.programa = "larger batch",
+         .referencia = "smaller batch",
+         .limite = [](const std::string& caso) { return caso.find(" of 4,000 ") != std::string::npos ? 4.5 : 12.0; }});
 }

@@ -17,7 +17,7 @@ namespace {
 // The console's report, keeping the median of every run by case and side.
 class Tabla : public benchmark::ConsoleReporter {
 public:
-    explicit Tabla(double limite) : limite_(limite) {}
+    explicit Tabla(const Columnas& columnas) : columnas_(columnas) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -44,7 +44,8 @@ public:
     void Imprimir() const {
         std::FILE* resultados = nullptr;
         if (const char* ruta = std::getenv("TARVOLIN_BENCH_RESULTS"); ruta && *ruta) resultados = std::fopen(ruta, "a");
-        std::printf("\n%-56s %14s %14s %7s\n", "case (median, ms)", "this program", "raw SQLite", "ratio");
+        std::printf("\n%-56s %14s %14s %7s\n", "case (median, ms)", columnas_.programa.c_str(),
+                    columnas_.referencia.c_str(), "ratio");
         bool excede = false;
         for (const std::string& caso : Casos()) {
             const auto it = casos_.find(caso);
@@ -56,11 +57,11 @@ public:
             }
             const Medianas& m = it->second;
             const double razon = m.programa / m.referencia;
-            excede = excede || razon > limite_;
+            excede = excede || razon > columnas_.limite(caso);
             std::printf("%-56s %14.3f %14.3f %7.2f\n", caso.c_str(), m.programa, m.referencia, razon);
             if (resultados) std::fprintf(resultados, "%s\t%.3f\t%.3f\n", caso.c_str(), m.programa, m.referencia);
         }
-        if (excede) std::printf("Some ratio is above %g.\n", limite_);
+        if (excede) std::printf("Some ratio is above its limit.\n");
         if (resultados) std::fclose(resultados);
     }
 
@@ -70,13 +71,13 @@ private:
         double referencia = -1;
     };
     std::map<std::string, Medianas> casos_;
-    double limite_;
+    Columnas columnas_;
 };
 
 }  // namespace
 
 int CorrerCasos(int argc, char** argv, const std::function<void()>& registrar, const std::function<void()>& cerrar,
-                double limite) {
+                const Columnas& columnas) {
     // Defaults that the command line may override.
     std::vector<char*> args{argv[0]};
     std::string defaults[] = {"--benchmark_enable_random_interleaving=true", "--benchmark_repetitions=15",
@@ -88,7 +89,7 @@ int CorrerCasos(int argc, char** argv, const std::function<void()>& registrar, c
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
 
     registrar();
-    Tabla tabla(limite);
+    Tabla tabla(columnas);
     benchmark::RunSpecifiedBenchmarks(&tabla);
     tabla.Imprimir();
     benchmark::Shutdown();

@@ -7,13 +7,23 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace bench {
 
+// What a program's table shows: the titles of its two columns (the program's
+// side of each case, and what it is set beside), and the ratio each case is
+// held to.
+struct Columnas {
+    std::string programa = "this program";
+    std::string referencia = "raw SQLite";
+    std::function<double(const std::string& caso)> limite = [](const std::string&) { return 1.5; };
+};
+
 // Reads Google Benchmark's options (15 repetitions unless told), runs
 // `registrar`, then the cases, prints the table (saying when a ratio is above
-// `limite`) and runs `cerrar`. The exit status for main.
+// its limit) and runs `cerrar`. The exit status for main.
 int CorrerCasos(int argc, char** argv, const std::function<void()>& registrar, const std::function<void()>& cerrar,
-                double limite = 1.5);
+                const Columnas& columnas = {});
 
 }  // namespace bench

@@ -192,12 +192,13 @@ TEST_F(DbDllRecordsetsTest, EjecutaConsultaSQLReturnsWhetherTheStatementRan) {
                                       "Error (-2147217873) "));
 }
 
-// A constraint refusal is told in the words of whoever built the statement,
-// when it recognises the text as its own; the log keeps the engine's text.
-TEST_F(DbDllRecordsetsTest, AConstraintRefusalIsToldByWhoeverBuiltTheStatement) {
-    db_.AgregaExplicacionRechazo([](const std::string& sql, const vb::Error&) {
-        return sql.find("'otro'") != std::string::npos ? std::string("No se grabó el otro: su clave ya existe.")
-                                                       : std::string();
+// A constraint refusal, or any other failure, is told in the words of
+// whoever built the statement, when it recognises the text as its own; the
+// log keeps the engine's text.
+TEST_F(DbDllRecordsetsTest, AFailureIsToldByWhoeverBuiltTheStatement) {
+    db_.AgregaExplicacionRechazo([](const std::string& sql, const vb::Error&) -> std::optional<std::string> {
+        if (sql.find("'otro'") != std::string::npos) return "No se grabó el otro: su clave ya existe.";
+        return std::nullopt;
     });
     std::string sql = "INSERT INTO T_CLAVES VALUES (1, 'uno')";
     ASSERT_TRUE(db_.EjecutaConsultaSQL(sql));
@@ -210,41 +211,59 @@ TEST_F(DbDllRecordsetsTest, AConstraintRefusalIsToldByWhoeverBuiltTheStatement) 
     EXPECT_EQ(operator_.Shown()[0].style, ui::vbOKOnly | ui::vbCritical);
     EXPECT_THAT(ErrorLog(), HasSubstr("Error (-2147217873) "));
 
-    // Not its own, or not a constraint: as before, logged without a box.
+    // Not its own: as before, logged without a box.
     for (const std::string texto :
-         {"INSERT INTO T_CLAVES VALUES (1, 'tercero')", "INSERT INTO NO_EXISTE VALUES ('otro')"}) {
+         {"INSERT INTO T_CLAVES VALUES (1, 'tercero')", "INSERT INTO NO_EXISTE VALUES ('tercero')"}) {
         sql = texto;
         EXPECT_FALSE(db_.EjecutaConsultaSQL(sql));
     }
     EXPECT_EQ(operator_.Shown().size(), 1u);
+
+    // Its own, failing otherwise than by a constraint: told by its builder too.
+    operator_.AnswerMsgBox(ui::vbOK);
+    sql = "INSERT INTO NO_EXISTE VALUES ('otro')";
+    EXPECT_FALSE(db_.EjecutaConsultaSQL(sql));
+    ASSERT_EQ(operator_.Shown().size(), 2u);
+    EXPECT_EQ(operator_.Shown()[1].prompt, "No se grabó el otro: su clave ya existe.");
+    EXPECT_THAT(ErrorLog(), HasSubstr("Error (-2147217865) "));
 }
 
 // A batch that stops itself (RAISERROR) is told in its builder's words when
-// it recognises the batch as its own, else with the batch's own text.
+// it recognises the batch as its own, by nobody when its builder tells it
+// itself, else with the batch's own text; the log has it every time.
 TEST_F(DbDllRecordsetsTest, ABatchThatStopsItselfIsToldByWhoeverBuiltIt) {
     std::vector<long> numeros;
-    db_.AgregaExplicacionRechazo([&](const std::string& sql, const vb::Error& error) {
+    db_.AgregaExplicacionRechazo([&](const std::string& sql, const vb::Error& error) -> std::optional<std::string> {
         numeros.push_back(error.Number());
-        return sql.find("'propio'") != std::string::npos ? "No se grabó el propio: " + error.Description()
-                                                         : std::string();
+        if (sql.find("'propio'") != std::string::npos) return "No se grabó el propio: " + error.Description();
+        if (sql.find("'callado'") != std::string::npos) return "";
+        return std::nullopt;
     });
     struct Caso {
         std::string nombre;
-        std::string aviso;
+        std::string aviso;  // "": no box
     };
     for (const Caso& caso : std::vector<Caso>{{"propio", "No se grabó el propio: otra estación lo tomó"},
+                                              {"callado", ""},
                                               {"ajeno", "otra estación lo tomó"}}) {
         SCOPED_TRACE(caso.nombre);
         operator_.ClearShown();
-        operator_.AnswerMsgBox(ui::vbOK);
+        if (!caso.aviso.empty()) operator_.AnswerMsgBox(ui::vbOK);
         std::string sql = "INSERT INTO T_CLAVES VALUES (7, '" + caso.nombre +
                           "')\r\nIF EXISTS (SELECT * FROM T_CLAVES) RAISERROR('otra estación lo tomó', 16, 1)";
         EXPECT_FALSE(db_.EjecutaConsultaSQL(sql));
-        ASSERT_EQ(operator_.Shown().size(), 1u);
-        EXPECT_EQ(operator_.Shown()[0].prompt, caso.aviso);
+        ASSERT_EQ(operator_.Shown().size(), caso.aviso.empty() ? 0u : 1u);
+        if (!caso.aviso.empty()) EXPECT_EQ(operator_.Shown()[0].prompt, caso.aviso);
         EXPECT_EQ(Count("T_CLAVES"), 0);
     }
-    EXPECT_EQ(numeros, (std::vector<long>{adodb::kErrRaised, adodb::kErrRaised}));
+    EXPECT_EQ(numeros, (std::vector<long>{adodb::kErrRaised, adodb::kErrRaised, adodb::kErrRaised}));
+    const std::string log = ErrorLog();
+    std::size_t lineas = 0;
+    for (std::size_t i = log.find("otra estación lo tomó"); i != std::string::npos;
+         i = log.find("otra estación lo tomó", i + 1)) {
+        ++lineas;
+    }
+    EXPECT_EQ(lineas, 3u);
 }
 
 // Whoever handed something out for a statement learns whether it ran, after

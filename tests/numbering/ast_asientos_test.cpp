@@ -1,11 +1,13 @@
 // Stock-movement document numbers, the accounting register type and the entry number.
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "ast_fixture.h"
 #include "db/transaction.h"
 #include "numbering/ast.h"
+#include "support.h"
 #include "vb/text.h"
 
 namespace numbering::testing {
@@ -267,6 +269,39 @@ TEST_F(AsignarNumeroTest, OnSqlServerTheCheckOfANumberWithoutARangeLocksWhatItRe
         EXPECT_EQ(chequeo.find("UPDLOCK") == std::string::npos, caso.bloqueo.empty()) << chequeo;
     }
     db_.gCnn.Close();
+}
+
+// The check reads through an index on what it looks up in each table, so
+// that on a server its key-range locks take the document's range and not
+// the whole table: SQLite reads through the schema's indexes, and
+// db/sqlserver.sql creates the same indexes on the server.
+TEST_F(AsignarNumeroTest, TheCheckOfANumberWithoutARangeReadsThroughIndexesTheServerScriptCreates) {
+    const std::string chequeo = ChequeoNumeroLibre("PE", "000100000007X");
+    const std::string esquema = testsupport::ReadFile(testsupport::SourceDir() / "db" / "schema.sql");
+    const std::string servidor = testsupport::ReadFile(testsupport::SourceDir() / "db" / "sqlserver.sql");
+    struct Caso {
+        std::string tabla;
+        std::string indice;
+    };
+    for (const Caso& caso : std::vector<Caso>{{"V_MV_STOCK", "IX_V_MV_STOCK_CPTE"}, {"MV_ASIENTOS", "IX_MV_ASIENTOS_CPTE"}}) {
+        SCOPED_TRACE(caso.indice);
+        std::smatch consulta;
+        ASSERT_TRUE(std::regex_search(chequeo, consulta, std::regex("EXISTS \\((SELECT \\* FROM " + caso.tabla +
+                                                                    " WHERE [^)]*)\\)")))
+            << chequeo;
+        std::string plan;
+        for (const auto& fila : db_.gCnn.Query("EXPLAIN QUERY PLAN " + consulta[1].str()).rows) {
+            plan += vb::TextOf(fila.back()) + "\n";
+        }
+        EXPECT_NE(plan.find("USING INDEX " + caso.indice), std::string::npos) << plan;
+        std::smatch columnas;
+        ASSERT_TRUE(std::regex_search(esquema, columnas,
+                                      std::regex("CREATE INDEX " + caso.indice + " ON " + caso.tabla + " \\(([^)]*)\\)")));
+        EXPECT_NE(servidor.find("EXEC #tv_indice_del_comprobante '" + caso.tabla + "', '" + caso.indice + "', '" +
+                                columnas[1].str() + "'"),
+                  std::string::npos)
+            << columnas[1].str();
+    }
 }
 
 // ---- Register type ---------------------------------------------------------------

@@ -21,10 +21,17 @@
 //     discharged; prints "N <number>" for each number of the type handed out,
 //     writes <carpeta>/listo-<estacion> and waits for <carpeta>/corre-<estacion>;
 //     then runs the batch and prints "R OK" or "R REF", and "M <text>" per box.
+//   estacion_posteadora inmediatos <archivo.db> <estacion> <documentos>
+//     posts that many delivery notes of A2 at once, each discharging its
+//     input under a "PE" number, on a connection that speaks SQL Server
+//     emulated on the file with every statement committing alone
+//     (servidor_emulado.h): nothing holds what a statement read until the
+//     next one runs. Prints what "postea" prints.
 //   With <hasta PE> 0, "prepara" gives "PE" no range; "CMV" never has one.
 #include <QApplication>
 
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -38,11 +45,13 @@
 #include <thread>
 #include <vector>
 
+#include "db/adodb.h"
 #include "documents/cls_cmn_cptes.h"
 #include "entrygrids/columnas.h"
 #include "foundation/configuracion.h"
 #include "foundation/db_dll.h"
 #include "foundation/session.h"
+#include "servidor_emulado.h"
 #include "ui/flexgrid.h"
 #include "ui/msgbox.h"
 #include "vb/format.h"
@@ -130,13 +139,18 @@ std::vector<std::string> Avisos(ui::ScriptedOperator& operador) {
     return avisos;
 }
 
-// The session of a station on the file.
-void AbreEstacion(const std::string& archivo, int estacion) {
-    foundation::Db().gCnn.Open("Provider=SQLOLEDB;Data Source=" + archivo);
+// The session of a station, its connection open.
+void AbreSesion(int estacion) {
     foundation::gCaja = "1";
     foundation::gPeriodo = 2024;
     foundation::gUNegocio = "   1";
     foundation::gUsuarioLogeado = "estacion" + std::to_string(estacion);
+}
+
+// The session of a station on the file.
+void AbreEstacion(const std::string& archivo, int estacion) {
+    foundation::Db().gCnn.Open("Provider=SQLOLEDB;Data Source=" + archivo);
+    AbreSesion(estacion);
 }
 
 int Postea(const std::string& archivo, int estacion, unsigned semilla, int documentos) {
@@ -240,6 +254,31 @@ void UnaLinea(ui::FlexGrid& g, const std::string& articulo) {
     }
 }
 
+int Inmediatos(const std::string& archivo, int estacion, int documentos) {
+    ui::ScriptedOperator operador;
+    auto sqlite = std::make_unique<adodb::Connection>();
+    sqlite->Open("Provider=SQLOLEDB;Data Source=" + archivo);
+    foundation::Db().gCnn.Attach(std::make_unique<posting::testing::ServidorEmulado>(
+                                     std::move(sqlite), posting::testing::ServidorEmulado::Transacciones::Sueltas),
+                                 "Provider=SQLOLEDB;Data Source=" + archivo);
+    AbreSesion(estacion);
+    for (int i = 0; i < documentos; ++i) {
+        ui::FlexGrid g;
+        UnaLinea(g, "A2");
+        const std::string numero = "0001" + vb::Format(estacion * 10000 + i, "00000000") + "X";
+        std::string deposito = "01", destino, motivo = "M01", tcOrigen, cpteOrigen, sql;
+        bool hayError = false;
+        for (int k = 0; k < 4; ++k) operador.AnswerMsgBox(ui::vbOK);
+        documents::ClsCmnCptes cmn;
+        cmn.ActualizaStock(g, "RM", numero, "0", "05/03/2024", &deposito, &destino, &motivo, &tcOrigen, &cpteOrigen,
+                           false, "PorDefault", false, &sql, &hayError, "Null", "", "", "", 0, false, "");
+        Imprime({{"RM", numero, hayError, 0, Avisos(operador)}}, {}, false, {false});
+    }
+    std::cout.flush();
+    foundation::Db().gCnn.Close();
+    return 0;
+}
+
 int Lote(const std::string& archivo, int estacion, const std::string& tipo, int documentos,
          const std::filesystem::path& carpeta) {
     ui::ScriptedOperator operador;
@@ -307,12 +346,16 @@ int main(int argc, char** argv) {
         if (args.size() == 5 && args[0] == "postea") {
             return Postea(args[1], std::stoi(args[2]), static_cast<unsigned>(std::stoul(args[3])), std::stoi(args[4]));
         }
+        if (args.size() == 4 && args[0] == "inmediatos") {
+            return Inmediatos(args[1], std::stoi(args[2]), std::stoi(args[3]));
+        }
         if (args.size() == 6 && args[0] == "lote") {
             return Lote(args[1], std::stoi(args[2]), args[3], std::stoi(args[4]), args[5]);
         }
         std::cerr << "uso: estacion_posteadora prepara <archivo.db> <esquema.sql> <ultimo PE> <hasta PE>\n"
                      "     estacion_posteadora postea <archivo.db> <estacion> <semilla> <documentos>\n"
-                     "     estacion_posteadora lote <archivo.db> <estacion> <CMV|PE> <documentos> <carpeta>\n";
+                     "     estacion_posteadora lote <archivo.db> <estacion> <CMV|PE> <documentos> <carpeta>\n"
+                     "     estacion_posteadora inmediatos <archivo.db> <estacion> <documentos>\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -68,12 +69,17 @@ protected:
     // `hastaPE` 0: "PE" without a range.
     std::vector<Posteo> Estaciones(int cuantas, int documentos, int hastaPE = kHastaPE) {
         const std::string archivo = Prepara("posteo.db", hastaPE);
+        return Corren(archivo, cuantas, [&](int i) {
+            return Orden({ESTACION_POSTEADORA, "postea", archivo, std::to_string(i), std::to_string(1000 + i),
+                          std::to_string(documentos)});
+        });
+    }
+
+    // Runs that many stations at once on the file, each the command given for
+    // its number; what they printed. The test's connection is then open on the file.
+    std::vector<Posteo> Corren(const std::string& archivo, int cuantas, const std::function<std::string(int)>& orden) {
         std::vector<FILE*> tubos;
-        for (int i = 1; i <= cuantas; ++i) {
-            const std::string orden = Orden({ESTACION_POSTEADORA, "postea", archivo, std::to_string(i),
-                                             std::to_string(1000 + i), std::to_string(documentos)});
-            tubos.push_back(popen(orden.c_str(), "r"));
-        }
+        for (int i = 1; i <= cuantas; ++i) tubos.push_back(popen(orden(i).c_str(), "r"));
         std::vector<Posteo> posteos;
         for (FILE* tubo : tubos) {
             EXPECT_NE(tubo, nullptr);
@@ -210,6 +216,59 @@ void Comprueba(EstacionesPosteoTest& t, const std::vector<Posteo>& posteos, bool
                       helpers::gFunciones().TextoAMoneda(p->importe));
         }
     }
+}
+
+// Stations posting delivery notes at once on SQL Server, emulated with every
+// statement committing alone, as reads behave there when nothing holds what
+// they read: each discharge number without a range is taken by reading the
+// highest stored, so two stations often take the same one. Its check goes in
+// one statement with the row that stores it, so no number is stored for two
+// documents; a posting that lost its number to another station is refused,
+// told naming its document and the number. (The emulation undoes nothing,
+// so a refused posting's own rows stay; the entries are off for that.)
+TEST_F(EstacionesPosteoTest, OnAServerPostingsAtOnceNeverStoreADischargeNumberTwice) {
+    constexpr int kEstaciones = 4;
+    constexpr int kNotas = 30;
+    const std::string archivo = Prepara("servidor.db", 0);
+    {
+        adodb::Connection cn;
+        cn.Open("Provider=SQLOLEDB;Data Source=" + archivo);
+        cn.Execute("UPDATE TA_CONFIGURACION SET VALOR = 'NO' WHERE CLAVE = 'AsientosXStock'");
+    }
+    const std::vector<Posteo> posteos = Corren(archivo, kEstaciones, [&](int i) {
+        return Orden({ESTACION_POSTEADORA, "inmediatos", archivo, std::to_string(i), std::to_string(kNotas)});
+    });
+    ASSERT_EQ(posteos.size(), static_cast<std::size_t>(kEstaciones * kNotas));
+    std::set<std::string> guardadas;
+    int rechazadas = 0;
+    for (const Posteo& p : posteos) {
+        SCOPED_TRACE(p.clave);
+        if (p.guardado) {
+            EXPECT_TRUE(p.avisos.empty()) << p.avisos.front();
+            guardadas.insert(p.clave);
+            continue;
+        }
+        ++rechazadas;
+        ASSERT_EQ(p.avisos.size(), 1u);
+        EXPECT_TRUE(p.avisos[0].starts_with("No se grabó el stock del comprobante RM " + p.clave.substr(0, 4) + "-" +
+                                            p.clave.substr(4, 8) + "-X: la base de datos rechazó su descarga de "
+                                            "insumos PE "))
+            << p.avisos[0];
+        EXPECT_NE(p.avisos[0].find("con el aviso \"Otra estación tomó el número "), std::string::npos) << p.avisos[0];
+        EXPECT_TRUE(p.avisos[0].ends_with("No se guardó nada del comprobante; vuelva a grabarlo.")) << p.avisos[0];
+    }
+    std::map<std::string, std::set<std::string>> origenes;
+    for (const auto& fila : Filas("SELECT IDCOMPROBANTE, IDCOMPROBANTE_ORIGEN FROM V_MV_STOCK WHERE TC = 'PE'")) {
+        origenes[vb::TextOf(fila[0])].insert(vb::TextOf(fila[1]));
+    }
+    std::set<std::string> descargadas;
+    for (const auto& [pe, notas] : origenes) {
+        EXPECT_EQ(notas.size(), 1u) << pe << " is on " << notas.size() << " documents";
+        descargadas.insert(notas.begin(), notas.end());
+    }
+    EXPECT_EQ(descargadas, guardadas);
+    std::printf("%d of %d postings lost their discharge number to another station\n", rechazadas,
+                kEstaciones * kNotas);
 }
 
 // What a station that built one batch printed: the numbers handed out to

@@ -497,15 +497,17 @@ TEST_F(InvariantesTest, ARefusedReceiptLeavesTheOrderUnreceived) {
         EXPECT_EQ(Valor(fecha), "<null>");
     }
     // The batch was built, but another station stored one of its rows first:
-    // the user is told which document was not recorded.
+    // the user is told which document was not recorded, and that saving it
+    // again as it is would be refused the same way (its rows are its own).
     Llamada c = recepcion(true, "|6|");
     ASSERT_FALSE(c.hayError);
     Ejecuta("CREATE UNIQUE INDEX UX_PRUEBA ON V_MV_STOCK (TC, IDCOMPROBANTE, Secuencia)");
     Ejecuta("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, Secuencia) VALUES ('FCC', '000100000012X', 2)");
     EXPECT_EQ(LoteRechazado(c.sql.substr(6)),
               "No se grabó el comprobante FCC 0001-00000012-X: la base de datos rechazó el lote que lo llevaba por "
-              "repetir datos ya grabados (el detalle quedó en el registro de errores). No se guardó nada del "
-              "comprobante; vuelva a grabarlo.");
+              "repetir datos que no pueden repetirse, ya grabados o llevados dos veces en el mismo lote (el detalle "
+              "quedó en el registro de errores). No se guardó nada del comprobante. Grabarlo de nuevo así sería "
+              "rechazado igual: corrija el comprobante o avise a quien administra la base de datos.");
     EXPECT_EQ(Valor(fecha), "<null>");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM V_MV_STOCK"), "1");
 }
@@ -932,8 +934,10 @@ TEST_F(AsientosInvariantesTest, ABatchWhoseNumberWithoutARangeAnotherStationStor
         const std::string venta = "(costo de ventas de FC 0001-" + vb::Format(100 + i, "00000000") + "-X)";
         EXPECT_NE(aviso.find(venta), std::string::npos) << venta;
     }
+    // The check's text names the sale whose cost the number was for.
     EXPECT_NE(aviso.find("la base de datos rechazó el lote que los llevaba con el aviso \"Otra estación tomó el "
-                         "número " + tomado.substr(4, 8) + " del comprobante CMV (sucursal 0001, letra X)"),
+                         "número " + tomado.substr(4, 8) + " del comprobante CMV (sucursal 0001, letra X) antes de que "
+                         "se grabara el costo de ventas del comprobante FC 0001-00000139-X: no se grabó\""),
               std::string::npos)
         << aviso;
     EXPECT_TRUE(aviso.ends_with("No se guardó nada de ellos; vuelva a grabarlos.")) << aviso;
@@ -996,7 +1000,8 @@ TEST_F(AsientosInvariantesTest, ARefusalSaysWhatTheDatabaseRefused) {
          {"00000160", "00000160"},
          "No se grabó el comprobante RM 0001-00000160-X: la base de datos rechazó el lote que lo llevaba por llevar "
          "dos veces, en el mismo lote, datos que no pueden repetirse (el detalle quedó en el registro de errores). No "
-         "se guardó nada del comprobante; vuelva a grabarlo."},
+         "se guardó nada del comprobante. Grabarlo de nuevo así sería rechazado igual: llévelo una sola vez en el "
+         "lote."},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -1027,10 +1032,11 @@ TEST_F(AsientosInvariantesTest, ARefusalSaysWhatTheDatabaseRefused) {
 }
 
 // A refusal of a key, a missing value, a reference or a condition of the
-// site's own (here tables its triggers fill): a key's value is told as
-// repeating stored data, never as held twice in the batch; for the others
-// saving again would be refused the same way, and the box says what to do
-// instead.
+// site's own (here tables its triggers fill): saving the same documents
+// again would be refused the same way, and the box says what to do instead,
+// never to save them again. Where a key's repeated value stood is not
+// known, and the box says so, unless the batch holds a document twice: a
+// clash inside the batch is told as such.
 TEST_F(AsientosInvariantesTest, ARefusalThatWouldComeBackSaysWhatToDoInstead) {
     const std::string archivo = (home_.Path() / "reglas.db").string();
     EnArchivo(archivo);
@@ -1044,7 +1050,6 @@ TEST_F(AsientosInvariantesTest, ARefusalThatWouldComeBackSaysWhatToDoInstead) {
         sqlite3_free(error);
         sqlite3_close(otra);
     };
-    const std::string otraVez = " No se guardó nada del comprobante; vuelva a grabarlo.";
     const std::string corregir = " No se guardó nada del comprobante. Grabarlo de nuevo así sería rechazado igual: "
                                  "corrija el comprobante o avise a quien administra la base de datos.";
     struct Caso {
@@ -1053,11 +1058,19 @@ TEST_F(AsientosInvariantesTest, ARefusalThatWouldComeBackSaysWhatToDoInstead) {
         std::string valor;
         std::string motivo;
         std::string queHacer;
+        int veces = 1;  // how many times the batch holds the document
     };
     const std::vector<Caso> casos = {
         {"a primary key holding a stored value",
          "CREATE TABLE SITIO (CLAVE CHAR(13) PRIMARY KEY); INSERT INTO SITIO VALUES ('000100000180X')",
-         "NEW.IDCOMPROBANTE", "por repetir datos ya grabados", otraVez},
+         "NEW.IDCOMPROBANTE",
+         "por repetir datos que no pueden repetirse, ya grabados o llevados dos veces en el mismo lote", corregir},
+        {"a key of the site's own the batch holds twice",
+         "CREATE TABLE SITIO (CLAVE CHAR(13), SEC INT, PRIMARY KEY (CLAVE, SEC))", "NEW.IDCOMPROBANTE, NEW.Secuencia",
+         "por llevar dos veces, en el mismo lote, datos que no pueden repetirse",
+         " No se guardó nada del comprobante. Grabarlo de nuevo así sería rechazado igual: llévelo una sola vez en el "
+         "lote.",
+         2},
         {"a missing value", "CREATE TABLE SITIO (CLAVE CHAR(13) NOT NULL)", "NULL", "por faltarle un dato obligatorio",
          corregir},
         {"a reference", "CREATE TABLE SITIO (CLAVE CHAR(4) REFERENCES V_TA_DEPOSITO (IDDEPOSITO))", "'ZZ'",
@@ -1069,12 +1082,16 @@ TEST_F(AsientosInvariantesTest, ARefusalThatWouldComeBackSaysWhatToDoInstead) {
         SCOPED_TRACE(caso.nombre);
         sitio(caso.tabla + "; CREATE TRIGGER TR_SITIO AFTER INSERT ON V_MV_STOCK BEGIN INSERT INTO SITIO VALUES (" +
               caso.valor + "); END;");
-        Llamada c{.tc = "RM", .numero = "000100000180X", .lote = true};
-        Postea(*Documento(false), c);
-        ASSERT_FALSE(c.hayError);
-        EXPECT_EQ(LoteRechazado(c.sql), "No se grabó el comprobante RM 0001-00000180-X: la base de datos rechazó el "
-                                        "lote que lo llevaba " + caso.motivo +
-                                            " (el detalle quedó en el registro de errores)." + caso.queHacer);
+        std::string lote;
+        for (int vez = 0; vez < caso.veces; ++vez) {
+            Llamada c{.tc = "RM", .numero = "000100000180X", .lote = true, .sql = lote};
+            Postea(*Documento(false), c);
+            ASSERT_FALSE(c.hayError);
+            lote = c.sql;
+        }
+        EXPECT_EQ(LoteRechazado(lote), "No se grabó el comprobante RM 0001-00000180-X: la base de datos rechazó el "
+                                       "lote que lo llevaba " + caso.motivo +
+                                           " (el detalle quedó en el registro de errores)." + caso.queHacer);
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM V_MV_STOCK"), "0");
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM MV_ASIENTOS"), "0");
         sitio("DROP TRIGGER TR_SITIO; DROP TABLE SITIO");

@@ -87,17 +87,17 @@ bool EsScriptDeTransaccion(const std::string& sql) {
     return std::regex_search(sql, kTransaccion);
 }
 
-// The message the statement's builder gives for a refusal (a constraint, or
-// the batch's own check), if any.
-std::string ExplicacionDe(const std::vector<DB_Dll::ExplicaRechazo>& explicaciones, const vb::Error& error,
-                           const std::string& sentencia) {
-    if (error.Number() != adodb::kErrIntegrityViolation && error.Number() != adodb::kErrRaised) return {};
+// The message the statement's builder gives for its failure (a constraint,
+// the batch's own check, a full disk): "" when the builder tells it itself;
+// nothing when no builder knows the statement.
+std::optional<std::string> ExplicacionDe(const std::vector<DB_Dll::ExplicaRechazo>& explicaciones,
+                                         const vb::Error& error, const std::string& sentencia) {
     for (const DB_Dll::ExplicaRechazo& explica : explicaciones) {
-        std::string texto;
+        std::optional<std::string> texto;
         vb::IgnoreErrors([&] { texto = explica(sentencia, error); });
-        if (!texto.empty()) return texto;
+        if (texto) return texto;
     }
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -193,14 +193,14 @@ bool DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, const std::vector<vb:
             });
         }
         int respuesta = 0;
-        const std::string explicacion = ExplicacionDe(explicaciones_, error, SentenciaSQL);
-        if (!explicacion.empty()) {
+        const std::optional<std::string> explicacion = ExplicacionDe(explicaciones_, error, SentenciaSQL);
+        if (explicacion && !explicacion->empty()) {
             try {
-                respuesta = ui::MsgBox(explicacion, ui::vbOKOnly | ui::vbCritical, "Aviso al operador!!!");
+                respuesta = ui::MsgBox(*explicacion, ui::vbOKOnly | ui::vbCritical, "Aviso al operador!!!");
             } catch (const vb::Error&) {
                 // No box could be shown; the log line below still records the failure.
             }
-        } else if (!ErrorSinAviso(error.Number()) && !EsScriptDeTransaccion(SentenciaSQL)) {
+        } else if (!explicacion && !ErrorSinAviso(error.Number()) && !EsScriptDeTransaccion(SentenciaSQL)) {
             try {
                 respuesta = ui::MsgBox(error.Description(), ui::vbOKOnly | ui::vbCritical,
                                        "Aviso al operador!!!");

@@ -264,10 +264,10 @@ std::vector<std::string> ConsultasDelComprobante(const std::string& TC, const st
 }
 
 // On SQL Server the check keeps the key ranges it read locked until its
-// batch's transaction ends, so that another station's batch cannot store the
-// number between the check and the rows; under the default isolation a plain
-// EXISTS holds nothing. Other dialects have no such hint (SQLite writes one
-// transaction at a time).
+// transaction ends, so that another station cannot store the number between
+// the check and the rows; under the default isolation a plain EXISTS holds
+// nothing. Other dialects have no such hint (SQLite writes one transaction at
+// a time).
 std::string BloqueoDelChequeo() {
     const adodb::Connection& cn = foundation::Db().gCnn;
     const bool servidor = cn.State() == adodb::adStateOpen && cn.GetDialect() == adodb::Dialect::SqlServer;

@@ -2,14 +2,19 @@
 // connection: the entry numbers, kept apart from one another, and the
 // documents of a caller's batch, named to the user when the database refuses
 // it. Nothing bounds how many are kept: a batch may hold any number of
-// documents.
+// documents. A statement that runs or fails is read once, line by line, to
+// find the records it holds, so that saving a batch takes time in
+// proportion to its text.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +23,7 @@
 #include "foundation/db_dll.h"
 #include "numbering/ast.h"
 #include "posteo_interno.h"
+#include "tramos.h"
 #include "vb/conv.h"
 #include "vb/format.h"
 #include "vb/text.h"
@@ -25,45 +31,6 @@
 namespace posting::detail {
 
 namespace {
-
-// Numbers held, kept as runs of consecutive numbers, so that the first free
-// number from any point is found without stepping over the held ones.
-class Tramos {
-public:
-    void Agrega(std::int32_t n) {
-        std::int32_t desde = n, hasta = n;
-        if (auto despues = tramos_.find(n + 1); despues != tramos_.end()) {
-            hasta = despues->second;
-            tramos_.erase(despues);
-        }
-        if (auto antes = Contiene(n - 1); antes != tramos_.end()) {
-            desde = antes->first;
-        }
-        tramos_[desde] = hasta;
-    }
-    void Quita(std::int32_t n) {
-        const auto tramo = Contiene(n);
-        if (tramo == tramos_.end()) return;
-        const auto [desde, hasta] = *tramo;
-        tramos_.erase(tramo);
-        if (desde < n) tramos_[desde] = n - 1;
-        if (n < hasta) tramos_[n + 1] = hasta;
-    }
-    // The last number of the run holding n (n - 1: none holds it).
-    std::int32_t FinDelTramo(std::int32_t n) const {
-        const auto tramo = Contiene(n);
-        return tramo == tramos_.end() ? n - 1 : tramo->second;
-    }
-
-private:
-    std::map<std::int32_t, std::int32_t>::const_iterator Contiene(std::int32_t n) const {
-        auto tramo = tramos_.upper_bound(n);
-        if (tramo == tramos_.begin()) return tramos_.end();
-        --tramo;
-        return tramo->second >= n ? tramo : tramos_.end();
-    }
-    std::map<std::int32_t, std::int32_t> tramos_;  // first number -> last number
-};
 
 // Entry numbers handed out under one month, period and register type.
 struct NumerosDeSerie {
@@ -86,15 +53,54 @@ std::optional<std::pair<std::string, std::int32_t>> NumeroDeClave(const std::str
     return std::pair{clave.substr(0, 8) + clave.substr(16), static_cast<std::int32_t>(std::stol(digitos))};
 }
 
-// Where the first of the record's marks stands in the statement (npos: none).
-std::size_t Posicion(const std::string& sentencia, const Entregado& e) {
-    std::size_t posicion = std::string::npos;
-    for (const std::string& marca : e.marcas) posicion = std::min(posicion, sentencia.find(marca));
-    return posicion;
+bool EsBlanco(char c) { return c == ' ' || c == '\t'; }
+
+// Calls `cada(linea, inicio)` for each line of the text (split at CR and
+// LF), without the blanks around it nor a closing ";"; `inicio` is where
+// the line's text begins. Blank lines are left out.
+template <class F>
+void PorLinea(std::string_view texto, F&& cada) {
+    std::size_t desde = 0;
+    while (desde < texto.size()) {
+        std::size_t hasta = texto.find_first_of("\r\n", desde);
+        if (hasta == std::string_view::npos) hasta = texto.size();
+        std::size_t inicio = desde;
+        std::size_t fin = hasta;
+        while (inicio < fin && EsBlanco(texto[inicio])) ++inicio;
+        while (fin > inicio && (EsBlanco(texto[fin - 1]) || texto[fin - 1] == ';')) --fin;
+        if (fin > inicio) cada(texto.substr(inicio, fin - inicio), inicio);
+        desde = hasta + 1;
+    }
 }
 
+// The first line of a mark, as PorLinea reads it.
+std::string_view PrimeraLinea(std::string_view marca) {
+    std::string_view primera;
+    PorLinea(marca, [&](std::string_view linea, std::size_t) {
+        if (primera.empty()) primera = linea;
+    });
+    return primera;
+}
+
+std::size_t Hash(std::string_view texto) { return std::hash<std::string_view>{}(texto); }
+
+// Whether the statement holds the mark from `inicio` on, where its line
+// `linea` stands: the mark's first line is that line, and a mark of
+// several lines goes on as the statement does.
+bool EstaEn(std::string_view sentencia, std::size_t inicio, std::string_view linea, std::string_view marca) {
+    if (PrimeraLinea(marca) != linea) return false;
+    return marca.size() <= linea.size() || sentencia.compare(inicio, marca.size(), marca) == 0;
+}
+
+// Where a refused statement holds the records it holds a mark of.
+struct Hallados {
+    std::vector<std::pair<std::size_t, const Entregado*>> registros;  // where the first mark stands, in order
+    bool repetido = false;  // a mark stands twice: the statement holds a document twice
+};
+
 // The records of the connection as it is open now (those of an earlier
-// opening go), with what finds them by document and by number.
+// opening go), with what finds them by document, by number and by the
+// lines of their marks.
 class Registro {
 public:
     // The records, emptied when the connection opened again since.
@@ -108,53 +114,74 @@ public:
         return registro;
     }
 
-    const std::list<Entregado>& Todos() const { return lista_; }
-
     void Agrega(const Entregado& entregado) {
         if (auto hallado = porClave_.find(Clave(entregado)); hallado != porClave_.end()) {
             Entregado& e = *hallado->second;
-            largos_.erase(largos_.find(MarcaMasCorta(e)));
-            e.marcas.insert(e.marcas.end(), entregado.marcas.begin(), entregado.marcas.end());
+            for (const std::string& marca : entregado.marcas) {
+                e.marcas.push_back(marca);
+                IndexaMarca(hallado->second, e.marcas.size() - 1);
+            }
             e.explica = e.explica || entregado.explica;
-            largos_.insert(MarcaMasCorta(e));
             return;
         }
         lista_.push_front(entregado);
         porClave_[Clave(entregado)] = lista_.begin();
-        Indexa(entregado, +1);
+        Indexa(lista_.begin(), +1);
     }
 
-    // Drops the records a statement holds a mark of. A statement shorter
-    // than every mark holds none: the statements run while a batch is built
-    // pass without a look at each record.
-    void QuitaLosDe(const std::string& sentencia) {
-        if (largos_.empty() || sentencia.size() < *largos_.begin()) return;
-        for (auto it = lista_.begin(); it != lista_.end();) {
-            if (Posicion(sentencia, *it) == std::string::npos) {
-                ++it;
-                continue;
+    // The records a statement holds a mark of: a mark is one or more whole
+    // lines of it. A line is looked up once, so that running or explaining a
+    // batch takes time in proportion to its text, however many records wait.
+    Hallados EnLaSentencia(std::string_view sentencia) const {
+        Hallados hallados;
+        if (porMarca_.empty()) return hallados;
+        std::unordered_map<const Entregado*, std::size_t> vistos;
+        std::unordered_map<std::string_view, std::size_t> lineas;
+        PorLinea(sentencia, [&](std::string_view linea, std::size_t inicio) {
+            const auto [desde, hasta] = porMarca_.equal_range(Hash(linea));
+            for (auto it = desde; it != hasta; ++it) {
+                const Entregado& e = *it->second.registro;
+                if (!EstaEn(sentencia, inicio, linea, e.marcas[it->second.marca])) continue;
+                const auto [linea_, nueva] = lineas.emplace(linea, inicio);
+                if (!nueva && linea_->second != inicio) hallados.repetido = true;
+                if (vistos.emplace(&e, inicio).second) hallados.registros.emplace_back(inicio, &e);
             }
-            Indexa(*it, -1);
-            porClave_.erase(Clave(*it));
-            it = lista_.erase(it);
+        });
+        return hallados;
+    }
+
+    // Drops the records a statement holds a mark of.
+    void QuitaLosDe(const std::string& sentencia) {
+        for (const auto& [posicion, e] : EnLaSentencia(sentencia).registros) {
+            Borra(porClave_.at(Clave(*e)));
         }
     }
 
     void Quita(const std::string& documento, std::int32_t numero) {
         const auto hallado = porClave_.find(Clave(documento, numero));
-        if (hallado == porClave_.end()) return;
-        Indexa(*hallado->second, -1);
-        lista_.erase(hallado->second);
-        porClave_.erase(hallado);
+        if (hallado != porClave_.end()) Borra(hallado->second);
     }
 
     bool TieneDocumento(const std::string& documento) const { return documentos_.contains(documento); }
 
-    // Whether the notice of the type is to be shown: not when it was shown
-    // while documents of the type handed out now were.
-    bool Avisa(const std::string& tipo) {
-        if (!porTipo_.contains(tipo)) return true;
-        return avisados_.insert(tipo).second;
+    // Whether the notice of the type is to be shown for the batch `lote`:
+    // not when it was shown for a document of the type that the batch holds
+    // and that is still handed out. `aviso`, when given, is the document
+    // shown it now, its mark and where the batch holds it.
+    bool AvisaLote(const std::string& tipo, const std::string& lote, const std::optional<Avisado>& aviso) {
+        for (const Avisado& a : avisados_) {
+            if (a.documento.starts_with(tipo) && a.posicion <= lote.size() &&
+                lote.compare(a.posicion, a.marca.size(), a.marca) == 0) {
+                return false;
+            }
+        }
+        if (aviso) {
+            // Batches built at once each keep their mark; a few are enough.
+            constexpr std::size_t kLotesAvisados = 16;
+            if (avisados_.size() == kLotesAvisados) avisados_.pop_front();
+            avisados_.push_back(*aviso);
+        }
+        return true;
     }
 
     // The last number of the run of handed-out numbers of the document
@@ -181,38 +208,52 @@ public:
     }
 
 private:
+    using Lista = std::list<Entregado>;
+
+    // A mark of a record, by its place in the record's marks.
+    struct Marca {
+        Lista::iterator registro;
+        std::size_t marca;
+    };
+
     static std::string Clave(const std::string& documento, std::int32_t numero) {
         return documento + '\n' + std::to_string(numero);
     }
     static std::string Clave(const Entregado& e) { return Clave(e.documento, e.asiento.numero); }
 
-    static std::size_t MarcaMasCorta(const Entregado& e) {
-        std::size_t largo = std::string::npos;
-        for (const std::string& marca : e.marcas) largo = std::min(largo, marca.size());
-        return largo;
+    void IndexaMarca(Lista::iterator registro, std::size_t marca) {
+        porMarca_.emplace(Hash(PrimeraLinea(registro->marcas[marca])), Marca{registro, marca});
+    }
+
+    void Borra(Lista::iterator registro) {
+        Indexa(registro, -1);
+        porClave_.erase(Clave(*registro));
+        lista_.erase(registro);
     }
 
     // Counts the record in (+1) or out (-1) of the indexes.
-    void Indexa(const Entregado& e, int cuenta) {
-        if (cuenta > 0) {
-            largos_.insert(MarcaMasCorta(e));
-        } else {
-            largos_.erase(largos_.find(MarcaMasCorta(e)));
+    void Indexa(Lista::iterator registro, int cuenta) {
+        const Entregado& e = *registro;
+        for (std::size_t i = 0; i < e.marcas.size(); ++i) {
+            if (cuenta > 0) {
+                IndexaMarca(registro, i);
+                continue;
+            }
+            const auto [desde, hasta] = porMarca_.equal_range(Hash(PrimeraLinea(e.marcas[i])));
+            for (auto it = desde; it != hasta;) {
+                it = it->second.registro == registro ? porMarca_.erase(it) : std::next(it);
+            }
+        }
+        if (cuenta < 0) {
+            std::erase_if(avisados_, [&](const Avisado& a) { return a.documento == e.documento; });
         }
         const int registros = documentos_[e.documento] += cuenta;
         if (registros == 0) documentos_.erase(e.documento);
-        if (registros == 0 || registros == cuenta) CuentaTipo(e.documento.substr(0, 4), cuenta);
         if (const auto numero = NumeroDeClave(e.documento); numero && (registros == 0 || registros == cuenta)) {
             Tramos& tramos = numerosDocumento_[numero->first];
             cuenta > 0 ? tramos.Agrega(numero->second) : tramos.Quita(numero->second);
         }
         if (e.asiento.numero != 0) IndexaAsiento(e, cuenta);
-    }
-
-    void CuentaTipo(const std::string& tipo, int cuenta) {
-        if ((porTipo_[tipo] += cuenta) != 0) return;
-        porTipo_.erase(tipo);
-        avisados_.erase(tipo);
     }
 
     void IndexaAsiento(const Entregado& e, int cuenta) {
@@ -236,16 +277,14 @@ private:
     }
 
     std::uint64_t apertura_ = 0;
-    std::list<Entregado> lista_;
-    std::unordered_map<std::string, std::list<Entregado>::iterator> porClave_;
+    Lista lista_;
+    std::unordered_map<std::string, Lista::iterator> porClave_;
+    std::unordered_multimap<std::size_t, Marca> porMarca_;  // by the hash of the first line of a mark
     std::unordered_map<std::string, int> documentos_;        // document -> records
     std::map<std::string, Tramos> numerosDocumento_;         // document series -> numbers handed out
     std::map<Serie, NumerosDeSerie> asientos_;
-    std::map<std::string, int> porTipo_;  // document type -> documents handed out
-    std::set<std::string> avisados_;      // types whose notice was shown meanwhile
-    std::multiset<std::size_t> largos_;   // the shortest mark of each record
+    std::deque<Avisado> avisados_;  // the batches a type's notice was shown for
 };
-
 
 std::string Enumera(const std::vector<std::string>& nombres) {
     std::string lista;
@@ -255,39 +294,44 @@ std::string Enumera(const std::vector<std::string>& nombres) {
     return lista;
 }
 
-// Whether the entry index refused the statement although nothing stored
-// held the entries of its documents: the batch held an entry line twice.
-// Another unique index (a key of the site's own) says nothing of where the
-// value it refused stood: that is told as stored data repeated.
-bool RepetidoEnElLote(const RechazoBase& rechazo, const std::vector<const Entregado*>& rechazados) {
+// Where the value a unique index refused stood, as far as can be known. The
+// entry index: in the batch when nothing stored holds the entries of its
+// documents (the batch held an entry line twice), else stored, another
+// station's. A key of the site's own says nothing of where the value stood,
+// unless the batch holds one of its documents twice.
+Repetido DondeRepite(const RechazoBase& rechazo, const Hallados& hallados,
+                     const std::vector<const Entregado*>& rechazados) {
+    if (!rechazo.RepeticionDeAsiento()) return hallados.repetido ? Repetido::EnElLote : Repetido::NoSeSabe;
     const auto conAsiento = [](const Entregado* e) { return e->asiento.numero != 0; };
-    return rechazo.RepeticionDeAsiento() && std::any_of(rechazados.begin(), rechazados.end(), conAsiento) &&
-           std::none_of(rechazados.begin(), rechazados.end(), [](const Entregado* e) {
-               return AsientoGrabado(e->asiento);
-           });
+    const bool enElLote = std::any_of(rechazados.begin(), rechazados.end(), conAsiento) &&
+                          std::none_of(rechazados.begin(), rechazados.end(), [](const Entregado* e) {
+                              return AsientoGrabado(e->asiento);
+                          });
+    return enElLote ? Repetido::EnElLote : Repetido::Grabado;
 }
 
-// The documents of a refused statement, in the order it holds them, told in
-// the user's words with what the database refused; "" when it holds none
-// handed to a caller.
-std::string ExplicaRechazo(const std::string& sentencia, const vb::Error& error) {
-    std::vector<std::pair<std::size_t, const Entregado*>> posiciones;
-    for (const Entregado& e : Registro::DeLaConexion().Todos()) {
-        const std::size_t posicion = e.explica ? Posicion(sentencia, e) : std::string::npos;
-        if (posicion != std::string::npos) posiciones.emplace_back(posicion, &e);
-    }
-    if (posiciones.empty()) return {};
-    std::sort(posiciones.begin(), posiciones.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+// The documents of a refused (or failed) statement, in the order it holds
+// them, told in the user's words with what the database refused; "" when it
+// holds only what a posting run at once built, which tells its own refusal;
+// nothing when it holds nothing handed out.
+std::optional<std::string> ExplicaRechazo(const std::string& sentencia, const vb::Error& error) {
+    const Hallados hallados = Registro::DeLaConexion().EnLaSentencia(sentencia);
+    if (hallados.registros.empty()) return std::nullopt;
     std::vector<const Entregado*> rechazados;
-    for (const auto& [posicion, e] : posiciones) rechazados.push_back(e);
-    const RechazoBase rechazo{error.Number(), error.NativeError(), error.Description()};
-    const bool enElLote = RepetidoEnElLote(rechazo, rechazados);
+    for (const auto& [posicion, e] : hallados.registros) {
+        if (e->explica) rechazados.push_back(e);
+    }
+    if (rechazados.empty()) return "";
+    const RechazoBase rechazo = RechazoBase::De(error);
+    const Repetido donde = rechazo.Repeticion() ? DondeRepite(rechazo, hallados, rechazados) : Repetido::Grabado;
+    // Another station's entry under the number of one of them.
+    const bool asientoAjeno = rechazo.RepeticionDeAsiento() && donde == Repetido::Grabado;
     if (rechazados.size() == 1) {
         const Entregado& e = *rechazados.front();
-        std::string motivo = rechazo.Repeticion() ? AsientoTomado(e.asiento) : std::string();
+        std::string motivo = asientoAjeno ? AsientoTomado(e.asiento) : std::string();
         if (motivo.empty()) {
-            motivo = TextoRechazoDeLaBase("el lote que lo llevaba", rechazo, enElLote) +
-                     QueHacerTrasElRechazo(rechazo, false);
+            motivo = TextoRechazoDeLaBase("el lote que lo llevaba", rechazo, donde) +
+                     QueHacerTrasElRechazo(rechazo, donde, false);
         }
         return "No se grabó el comprobante " + e.comprobante + ": " + motivo;
     }
@@ -295,14 +339,14 @@ std::string ExplicaRechazo(const std::string& sentencia, const vb::Error& error)
     std::string tomados;
     for (const Entregado* e : rechazados) {
         nombres.push_back(e->comprobante);
-        if (!rechazo.Repeticion()) continue;
+        if (!asientoAjeno) continue;
         if (const std::string otro = OtroComprobanteDelAsiento(e->asiento); !otro.empty()) {
             tomados += " " + AsientoTomadoPorOtra("El " + NombreAsiento(e->asiento) + " de " + e->comprobante, otro);
         }
     }
     return "No se grabaron los comprobantes " + Enumera(nombres) + ": " +
-           TextoRechazoDeLaBase("el lote que los llevaba", rechazo, enElLote) + tomados +
-           QueHacerTrasElRechazo(rechazo, true);
+           TextoRechazoDeLaBase("el lote que los llevaba", rechazo, donde) + tomados +
+           QueHacerTrasElRechazo(rechazo, donde, true);
 }
 
 // A statement that ran or failed takes its records with it.
@@ -329,7 +373,9 @@ std::int32_t NumeroSinEntregar(const AsientoAbierto& asiento, std::int32_t desde
 
 bool DocumentoEntregado(const std::string& documento) { return Registro::DeLaConexion().TieneDocumento(documento); }
 
-bool AvisoDelLote(const std::string& TC) { return Registro::DeLaConexion().Avisa(ClaveDocumento(TC, "", "", "")); }
+bool AvisoDelLote(const std::string& TC, const std::string& lote, const std::optional<Avisado>& aviso) {
+    return Registro::DeLaConexion().AvisaLote(ClaveDocumento(TC, "", "", ""), lote, aviso);
+}
 
 std::string NumeroComprobanteSinEntregar(const std::string& TC, std::string& Sucursal, std::string& Letra,
                                          std::string* agotados, std::string* chequeo, const std::string& grabado) {

@@ -140,9 +140,12 @@ std::string CondicionAsiento(const AsientoAbierto& a) {
 // number of a range is recorded as it is taken; one without a range is not,
 // and one handed out on this connection for statements not run yet is
 // passed over; `chequeo` receives the check its batch runs first (none for a
-// number of a range). False when there is none.
-bool NumeroCMV(std::string& Suc, std::string& Nro, std::string& Letra, std::string& chequeo) {
-    const std::string numero = NumeroComprobanteSinEntregar("CMV", Suc, Letra, nullptr, &chequeo);
+// number of a range), whose text names the sale `venta` the number was for.
+// False when there is none.
+bool NumeroCMV(std::string& Suc, std::string& Nro, std::string& Letra, std::string& chequeo,
+               const std::string& venta) {
+    const std::string numero =
+        NumeroComprobanteSinEntregar("CMV", Suc, Letra, nullptr, &chequeo, "el costo de ventas del comprobante " + venta);
     if (numero.empty()) return false;
     Suc = vb::Mid(numero, 1, 4);
     Nro = vb::Mid(numero, 5, 8);
@@ -329,7 +332,10 @@ std::string ArmaAsientoStock(documents::ClsCmnCptes& cmn, AsientoAbierto& asient
                 return rechaza("ya tiene el asiento " + cargado + " y un comprobante no se asienta dos veces.");
             }
         }
-        if (TipoMov == kCostoDeVentas && !NumeroCMV(Suc, Nro, Letra, chequeo)) {
+        if (TipoMov == kCostoDeVentas &&
+            !NumeroCMV(Suc, Nro, Letra, chequeo,
+                       NombreComprobante(tcOrigen, vb::Mid(cpteOrigen, 1, 4), vb::Mid(cpteOrigen, 5, 8),
+                                         vb::Mid(cpteOrigen, 13, 1)))) {
             return rechaza("no se pudo numerar su comprobante CMV.");
         }
         // 10. A new entry number: the database's next, never one kept, nor

@@ -1,9 +1,13 @@
 // The discharge of article inputs: after a document's lines are posted, the
 // inputs (bill of materials) of its articles leave stock as a document of
 // their own, type "PE", split over the input's lots in the document's depot.
-// In a batch, a "PE" number of a type without ranges comes after a check that
-// fails the batch when another station stored it first.
+// A "PE" number of a type without ranges, recorded nowhere, goes in one
+// statement with a check that refuses the document (a posting run at once,
+// or the batch that holds it) when another station stored the number first.
+// The check runs inside the document's unit; on SQL Server it keeps the
+// number's key ranges locked until that unit's transaction ends.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "documents/cls_cmn_cptes.h"
@@ -34,6 +38,7 @@ struct Descarga {
     std::string sucursal = "0001";
     std::string letra = "X";
     std::string idComprobante{};  // the "PE" number, drawn at the first row with inputs
+    std::string chequeo{};        // the check of a number without a range, run with the first row
     bool entregado = false;       // its number is recorded as handed out
     std::string articulo{};     // the current row's article
     bool porcentaje = false;    // the row's inputs are given per cent
@@ -148,7 +153,16 @@ void GrabaLineaInsumo(Posteo& p, Descarga& d, const LineaInsumo& l) {
     PasoConNumeros(p, [&] { ArmaLineaInsumo(p, d, l); });
     Paso(p, [&] { foundation::ArmaInsert(sentencia, foundation::gCamposInsert, true); });
     EntregaPE(d, sentencia);
-    Paso(p, [&] { EjecutaOAgrega(p, sentencia, "su descarga de insumos " + NombrePE(d.idComprobante)); });
+    // The check and the row that stores the number go as one statement:
+    // nothing stores the number between them, even where each statement
+    // commits alone.
+    const std::string chequeo = std::exchange(d.chequeo, {});
+    const std::string texto = chequeo.empty() ? sentencia : chequeo + std::string(vb::kCr) + sentencia;
+    Paso(p, [&] { EjecutaOAgrega(p, texto, "su descarga de insumos " + NombrePE(d.idComprobante)); });
+    // The batch holds the discharge's first row here, while it is the same batch.
+    if (p.GeneraSentenciaSQL && !p.avisoPE) {
+        p.avisoPE = Avisado{ClavePE(d.idComprobante), p.SQLTemp.size() - sentencia.size(), sentencia};
+    }
 }
 
 void DescargaFila(Posteo& p, Descarga& d) {
@@ -171,14 +185,10 @@ void DescargaFila(Posteo& p, Descarga& d) {
             // empty or made-up number. Ranges used up are told once, in the
             // refusal; any other failure the numbering told the user.
             std::string agotados;
-            std::string chequeo;
-            d.idComprobante = NumeroComprobanteSinEntregar(kTipoPE, d.sucursal, d.letra, &agotados, &chequeo,
+            d.idComprobante = NumeroComprobanteSinEntregar(kTipoPE, d.sucursal, d.letra, &agotados, &d.chequeo,
                                                            "la descarga de insumos del comprobante " +
                                                                NombreComprobante(p));
             if (!vb::Trim(d.idComprobante).empty()) p.numerosPE.push_back(d.idComprobante);
-            // A batch runs later: the number without a range must still be
-            // free then. A posting at once took it holding the file.
-            if (p.GeneraSentenciaSQL && !chequeo.empty()) p.SQLTemp += std::string(vb::kCr) + chequeo;
             if (vb::Trim(d.idComprobante).empty()) {
                 RechazaDocumento(p, "no se pudo numerar su descarga de insumos (PE)." +
                                         (agotados.empty() ? std::string() : " " + agotados + "."));

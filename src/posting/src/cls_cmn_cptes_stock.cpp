@@ -455,11 +455,16 @@ void EntregaDocumento(const Posteo& p, const std::string& parte) {
 }
 
 // The numbering's notice kept for after the posting's unit: the discharge
-// type has no range to record its number in. Told once for a batch, not for
-// each of its documents; each posting run at once is told.
-void AvisaSinTalonariosPE(const Posteo& p) {
+// type has no range to record its number in. Told once for each batch, not
+// for each of its documents; each posting run at once is told. A refused
+// document holds nothing of the batch: it is told unless the batch was.
+void AvisaSinTalonariosPE(const Posteo& p, bool guardado) {
     constexpr const char* kTipoPE = "PE";
-    if (!p.sinTalonariosPE || (p.GeneraSentenciaSQL && !AvisoDelLote(kTipoPE))) return;
+    if (!p.sinTalonariosPE) return;
+    if (p.GeneraSentenciaSQL &&
+        !AvisoDelLote(kTipoPE, p.SQLTemp, guardado ? p.avisoPE : std::optional<Avisado>{})) {
+        return;
+    }
     try {
         numbering::AvisaSinTalonarios(kTipoPE);
     } catch (const vb::Error&) {
@@ -484,16 +489,29 @@ void AvisaRechazo(const Posteo& p) {
 // ---- Shared pieces ---------------------------------------------------------------
 
 // The text the user reads when the database refused part of the document:
-// the entry's number taken by another station, or what was refused.
+// the entry's number taken by another station, or what was refused. Where
+// saving the document again can succeed (a number another station took is
+// taken anew, a failure may pass) the text says so.
 std::string RechazoDeLaBase(Posteo& p, const std::string& que, bool esAsiento) {
     const adodb::Errors& errores = foundation::Db().gCnn.Errors();
-    const RechazoBase rechazo = errores.Count() > 0 ? RechazoBase{errores.Item(0).Number, errores.Item(0).NativeError,
-                                                                 errores.Item(0).Description}
-                                                    : RechazoBase{};
+    const RechazoBase rechazo = errores.Count() > 0 ? RechazoBase::De(errores.Item(0)) : RechazoBase{};
     if (esAsiento && rechazo.Repeticion()) {
         if (std::string tomado = AsientoTomado(p.asiento); !tomado.empty()) return tomado;
     }
-    return TextoRechazoDeLaBase(que, rechazo, false) + " No se guardó nada del comprobante.";
+    return TextoRechazoDeLaBase(que, rechazo, Repetido::Grabado) + " No se guardó nada del comprobante" +
+           (rechazo.GrabarDeNuevoSirve(Repetido::Grabado) ? "; vuelva a grabarlo." : ".");
+}
+
+RechazoBase RechazoBase::De(const vb::Error& error) {
+    return {error.Number(), error.NativeError(), error.Description(), adodb::FailureReason(error)};
+}
+
+RechazoBase RechazoBase::De(const adodb::ProviderError& error) {
+    return {error.Number, error.NativeError, error.Description, adodb::FailureReason(error)};
+}
+
+bool RechazoBase::EsRechazo() const {
+    return numero == adodb::kErrRaised || numero == adodb::kErrIntegrityViolation;
 }
 
 bool RechazoBase::Repeticion() const {
@@ -512,15 +530,24 @@ bool RechazoBase::RepeticionDeAsiento() const {
                        "ASIENTO, MV_ASIENTOS.SECUENCIA") != std::string::npos);
 }
 
-bool RechazoBase::FallaIgual() const {
-    if (numero == adodb::kErrRaised) return !vb::Trim(descripcion).starts_with(numbering::kTomadoPorOtra);
-    return numero == adodb::kErrIntegrityViolation && !Repeticion();
+bool RechazoBase::NumeroTomado() const {
+    return numero == adodb::kErrRaised && vb::Trim(descripcion).starts_with(numbering::kTomadoPorOtra);
 }
 
-std::string QueHacerTrasElRechazo(const RechazoBase& rechazo, bool varios) {
-    if (!rechazo.FallaIgual()) {
+bool RechazoBase::GrabarDeNuevoSirve(Repetido donde) const {
+    return !EsRechazo() || NumeroTomado() || (RepeticionDeAsiento() && donde == Repetido::Grabado);
+}
+
+std::string QueHacerTrasElRechazo(const RechazoBase& rechazo, Repetido donde, bool varios) {
+    if (rechazo.GrabarDeNuevoSirve(donde)) {
         return varios ? " No se guardó nada de ellos; vuelva a grabarlos."
                       : " No se guardó nada del comprobante; vuelva a grabarlo.";
+    }
+    if (rechazo.Repeticion() && donde == Repetido::EnElLote) {
+        return varios ? " No se guardó nada de ellos. Grabarlos de nuevo así sería rechazado igual: lleve cada "
+                        "comprobante una sola vez en el lote."
+                      : " No se guardó nada del comprobante. Grabarlo de nuevo así sería rechazado igual: llévelo "
+                        "una sola vez en el lote.";
     }
     return varios ? " No se guardó nada de ellos. Grabarlos de nuevo así sería rechazado igual: corrija los "
                     "comprobantes o avise a quien administra la base de datos."
@@ -528,7 +555,7 @@ std::string QueHacerTrasElRechazo(const RechazoBase& rechazo, bool varios) {
                     "comprobante o avise a quien administra la base de datos.";
 }
 
-std::string RechazoBase::Motivo(bool enElLote) const {
+std::string RechazoBase::Motivo(Repetido donde) const {
     // SQLite's extended codes of a constraint; SQL Server's native numbers.
     constexpr long kDisparador = 1811, kObligatorio = 1299, kReferencia = 787, kCondicion = 275;
     constexpr long kObligatorioServidor = 515, kCondicionServidor = 547;
@@ -536,8 +563,12 @@ std::string RechazoBase::Motivo(bool enElLote) const {
     if (numero == adodb::kErrRaised) return aviso;
     if (numero != adodb::kErrIntegrityViolation) return {};
     if (Repeticion()) {
-        return enElLote ? " por llevar dos veces, en el mismo lote, datos que no pueden repetirse"
-                        : " por repetir datos ya grabados";
+        switch (donde) {
+            case Repetido::Grabado: return " por repetir datos ya grabados";
+            case Repetido::EnElLote: return " por llevar dos veces, en el mismo lote, datos que no pueden repetirse";
+            case Repetido::NoSeSabe:
+                return " por repetir datos que no pueden repetirse, ya grabados o llevados dos veces en el mismo lote";
+        }
     }
     switch (nativo) {
         case kDisparador: return aviso;
@@ -550,9 +581,12 @@ std::string RechazoBase::Motivo(bool enElLote) const {
     }
 }
 
-std::string TextoRechazoDeLaBase(const std::string& que, const RechazoBase& rechazo, bool enElLote) {
-    return "la base de datos rechazó " + que + rechazo.Motivo(enElLote) +
-           " (el detalle quedó en el registro de errores).";
+std::string TextoRechazoDeLaBase(const std::string& que, const RechazoBase& rechazo, Repetido donde) {
+    constexpr const char* kDetalle = " (el detalle quedó en el registro de errores).";
+    if (!rechazo.EsRechazo()) {
+        return "la base de datos no grabó " + que + (rechazo.causa.empty() ? "" : ": " + rechazo.causa) + kDetalle;
+    }
+    return "la base de datos rechazó " + que + rechazo.Motivo(donde) + kDetalle;
 }
 
 bool Ejecuta(Posteo& p, std::string sentencia, const std::string& que, bool esAsiento) {
@@ -797,7 +831,7 @@ void ClsCmnCptes::ActualizaStock(ui::FlexGrid& MSFlexGrid2, std::string TC, std:
         NroAsientoStock_ = p.asiento.numero;
         CpteAsientoStock_ = p.asiento.documento;
         SecuenciaAsientoStock_ = p.asiento.secuencia;
-        AvisaSinTalonariosPE(p);
+        AvisaSinTalonariosPE(p, true);
     } catch (const PosteoAbandonado&) {
         // Nothing of an abandoned posting stays: the unit rolls back (its
         // lock released with it), numbers taken outside a unit go back, and
@@ -810,7 +844,7 @@ void ClsCmnCptes::ActualizaStock(ui::FlexGrid& MSFlexGrid2, std::string TC, std:
         helpers::gCartel().CierraCartel();
         p.SQLTemp.resize(inicioDelDocumento);
         hayError = true;
-        AvisaSinTalonariosPE(p);
+        AvisaSinTalonariosPE(p, false);
         AvisaRechazo(p);
     }
 }

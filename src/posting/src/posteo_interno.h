@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "db/adodb.h"
 #include "helpers/helpers.h"
 #include "numbering/ast.h"
 #include "vb/currency.h"
@@ -53,6 +55,15 @@ struct AsientoAbierto {
     int mes = 0;
     std::string periodo{};
     std::string tipoReg{};
+};
+
+// A document handed out into a batch that a notice about its type was
+// shown for: the batch holds its mark at `posicion` while it is the same
+// batch.
+struct Avisado {
+    std::string documento;  // ClaveDocumento
+    std::size_t posicion = 0;
+    std::string marca;
 };
 
 // How one call of the stock accounting entry books.
@@ -129,8 +140,10 @@ struct Posteo {
     // abandoned outside a unit that would undo them.
     std::vector<std::string> numerosPE{};
     // The discharge type has no range to record its number in: the
-    // numbering's notice is shown once the posting's unit is done.
+    // numbering's notice is shown once the posting's unit is done, once for
+    // a batch: the batch holds the discharge's first row as `avisoPE` says.
     bool sinTalonariosPE = false;
+    std::optional<Avisado> avisoPE{};
 };
 
 // Runs one step under the error convention of the posting (routine
@@ -252,35 +265,54 @@ std::string AsientoTomado(const AsientoAbierto& asiento);
 bool AsientoGrabado(const AsientoAbierto& asiento);
 // "<asiento> ya lo había tomado otra estación para el comprobante <otro>."
 std::string AsientoTomadoPorOtra(const std::string& asiento, const std::string& otro);
-// A refusal of the database: the error's number, its engine's own code, its text.
+// Where the value a unique index refused stood, as far as can be known.
+enum class Repetido {
+    Grabado,   // in stored data
+    EnElLote,  // twice in the refused batch: nothing stored held it
+    NoSeSabe,  // stored, or twice in what was being stored
+};
+
+// A refusal (or a failure) of the database: the error's number, its
+// engine's own code, its text, and the cause in the user's words.
 struct RechazoBase {
     long numero = 0;
     long nativo = 0;
     std::string descripcion{};
+    std::string causa{};  // adodb::FailureReason: "disco lleno", ...
 
+    static RechazoBase De(const vb::Error& error);
+    static RechazoBase De(const adodb::ProviderError& error);
+
+    // The database refused the statement (a constraint, a trigger, a raised
+    // text), as opposed to failing to run it (busy, disk full, lost
+    // connection), after which the same documents may be saved.
+    bool EsRechazo() const;
     // A unique index or key refused a repeated value.
     bool Repeticion() const;
     // The entry index (UX_MV_ASIENTOS_LINEA) refused a repeated entry line.
     bool RepeticionDeAsiento() const;
-    // Saving the same documents again would be refused the same way: a
-    // trigger's text, a missing value, a reference, a condition or another
-    // rule of the database (not a repeated value, nor the batch's own check
-    // of a number another station took).
-    bool FallaIgual() const;
+    // The batch's own check, or a counter's compare-and-set, found that
+    // another station took one of its numbers.
+    bool NumeroTomado() const;
+    // Saving the same documents again takes new numbers, or meets a
+    // database that may run it: a failure that is no refusal, a number
+    // another station took, an entry number another station booked.
+    bool GrabarDeNuevoSirve(Repetido donde) const;
     // What was refused, in the user's words: " por repetir datos ya grabados",
-    // " por llevar dos veces, en el mismo lote, ..." (`enElLote`: nothing stored
-    // held the value), " con el aviso "<text>"" of a trigger or of the batch's
-    // own check, a missing value, a reference or a condition; "" for a
-    // failure that is no refusal.
-    std::string Motivo(bool enElLote) const;
+    // " por llevar dos veces, en el mismo lote, ...", " con el aviso "<text>""
+    // of a trigger or of the batch's own check, a missing value, a reference
+    // or a condition; "" for a failure that is no refusal.
+    std::string Motivo(Repetido donde) const;
 };
-// "la base de datos rechazó <que>", what it refused (RechazoBase::Motivo), and
-// " (el detalle quedó en el registro de errores)."
-std::string TextoRechazoDeLaBase(const std::string& que, const RechazoBase& rechazo, bool enElLote);
-// What the user does about a refused batch: save its documents again, or,
-// when that would be refused the same way, correct them or tell whoever
-// keeps the database. `varios`: the batch held several of the user's documents.
-std::string QueHacerTrasElRechazo(const RechazoBase& rechazo, bool varios);
+// "la base de datos rechazó <que>" and what it refused (RechazoBase::Motivo),
+// or "la base de datos no grabó <que>: <causa>" for a failure that is no
+// refusal; then " (el detalle quedó en el registro de errores)."
+std::string TextoRechazoDeLaBase(const std::string& que, const RechazoBase& rechazo, Repetido donde);
+// What the user does about a refused batch: save its documents again where
+// that takes new numbers or the failure may pass; hold each document once
+// where the batch held one twice; else correct them or tell whoever keeps
+// the database. `varios`: the batch held several of the user's documents.
+std::string QueHacerTrasElRechazo(const RechazoBase& rechazo, Repetido donde, bool varios);
 
 // ---- What was handed out for statements not run yet ----------------------------
 //
@@ -290,19 +322,21 @@ std::string QueHacerTrasElRechazo(const RechazoBase& rechazo, bool varios);
 // document, so that documents built into one batch, through one object or
 // several, never take the same entry; a refusal of a statement holding such
 // documents is told to the user naming them. A record goes when a statement
-// holding one of its marks runs or fails through EjecutaConsultaSQL (stored,
-// or dropped: a rolled-back store frees its number again), when its posting
-// is abandoned, or when the connection opens again (a batch a caller built
-// and never ran keeps its records until then). Other stations are kept apart
-// by the entry index, the numbering's compare-and-set, and, for a number of a
-// type without ranges, the check that runs first in the batch
-// (numbering::ChequeoNumeroLibre).
+// holding one of its marks as whole lines (separated by CR or LF) runs or
+// fails through EjecutaConsultaSQL (stored, or dropped: a rolled-back store
+// frees its number again), when its posting is abandoned, or when the
+// connection opens again (a batch a caller built and never ran keeps its
+// records until then). Other stations are kept apart by the entry index, the
+// numbering's compare-and-set, and, for a number of a type without ranges,
+// the check that goes with the row storing it (numbering::ChequeoNumeroLibre).
 struct Entregado {
     std::string documento;            // ClaveDocumento of what was built
     std::string comprobante;          // the same as the user reads it
     AsientoAbierto asiento{};         // its entry; number 0: none
     std::vector<std::string> marcas;  // statements of its own, as built
-    bool explica = false;             // a caller runs them: a refusal is told to the user
+    // A caller runs them: a refusal is told to the user naming the document.
+    // Otherwise the posting that runs them tells its own refusal.
+    bool explica = false;
 };
 // Records what was handed out; a record of the same document and entry
 // number takes the new marks.
@@ -314,10 +348,11 @@ void Retira(const std::string& documento, std::int32_t numero);
 std::int32_t NumeroSinEntregar(const AsientoAbierto& asiento, std::int32_t desde);
 // Whether something was handed out for the document.
 bool DocumentoEntregado(const std::string& documento);
-// Whether a notice about the document type TC is to be shown: once while
-// documents of the type are handed out (a batch being built), then again
-// once none is (always, for postings run at once).
-bool AvisoDelLote(const std::string& TC);
+// Whether the notice about the document type TC is to be shown for the batch
+// `lote`: once for each batch, whatever became of earlier ones. Not when it
+// was shown for a document of the type the batch holds and that is still
+// handed out; `aviso`, when given, is the document it is shown for now.
+bool AvisoDelLote(const std::string& TC, const std::string& lote, const std::optional<Avisado>& aviso);
 // A new number of a document type (AsignarNumeroComprobante: branch, number
 // and letter, 13 characters) that no document handed out on the connection
 // holds: a type without ranges is numbered after the stored documents,

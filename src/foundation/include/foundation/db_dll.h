@@ -72,13 +72,16 @@ public:
     bool EjecutaConsultaSQL(std::string& SentenciaSQL, const std::vector<vb::Variant>& Valores,
                             long& RecordsAffected);
     // Who built a statement can say, in the user's words, why the database
-    // refused it (a constraint, or the batch's own RAISERROR check): given
-    // the refused text and the error, an explainer gives the message to
-    // show, or "" when the text is none of its own. On such a refusal
-    // EjecutaConsultaSQL shows the first message given in place of its own
-    // (none for a constraint, the error's text for a RAISERROR); the log
+    // refused it (a constraint, or the batch's own RAISERROR check) or could
+    // not run it (a full disk, a lock): given the failed text and the error,
+    // an explainer gives the message to show, "" when the text is its own and
+    // its builder tells the failure itself (no box then), or nothing when the
+    // text is none of its own. On a failure EjecutaConsultaSQL shows the
+    // first message given in place of its own (none for a constraint or a
+    // failure of the engine, the error's text for a RAISERROR); the log
     // keeps the engine's text.
-    using ExplicaRechazo = std::function<std::string(const std::string& SentenciaSQL, const vb::Error& Error)>;
+    using ExplicaRechazo =
+        std::function<std::optional<std::string>(const std::string& SentenciaSQL, const vb::Error& Error)>;
     void AgregaExplicacionRechazo(ExplicaRechazo Explica);
     // Who handed something out for statements it built (an entry number)
     // learns what became of them: after each statement EjecutaConsultaSQL

@@ -71,14 +71,14 @@ bool RegistraNumeroComprobante(const std::string& TC, const std::string& Sistema
 // number is then left unused). True when it went back. Errors propagate to the caller.
 bool DevuelveNumeroComprobante(const std::string& TC, const std::string& IdComprobante);
 
-// For a caller's batch: the statement that fails the batch, with the Spanish text "Otra estación
+// The statement that fails the statements it goes with, with the Spanish text "Otra estación
 // tomó el número ... : no se grabó" (adodb::kErrRaised), when a stock movement or an accounting
 // entry of the document IdComprobante (13 characters) of type TC is stored by the time it runs.
-// A number of a type without any range is recorded nowhere: the batch that uses it runs this
-// check first, so that two stored documents never share it. On SQL Server its reads take
-// key-range locks (UPDLOCK, HOLDLOCK) kept until the batch's transaction ends, so that no
-// other station stores the number between the check and the batch's rows. Empty on Oracle,
-// whose script runner has no such test.
+// A number of a type without any range is recorded nowhere: a posting that uses it, at once or
+// in a caller's batch, runs this check with the row that stores the number, so that two stored
+// documents never share it. On SQL Server its reads take key-range locks (UPDLOCK, HOLDLOCK)
+// kept until the transaction ends, so that no other station stores the number between the
+// check and the posting's rows. Empty on Oracle, whose script runner has no such test.
 // Grabado names what the number was for ("la descarga de insumos del comprobante RM ...") in
 // that text: "antes de que se grabara <Grabado>".
 inline constexpr const char* kEsteComprobante = "este comprobante";
