@@ -264,7 +264,8 @@ TEST_F(ActualizaStockTest, AStatementRejectedPartWayLeavesNoRowsAndSaysSo) {
     EXPECT_EQ(operador_.Shown()[0].prompt,
               "No se grabó el stock del comprobante FCC 0001-00000012-X: la base de datos rechazó el movimiento de "
               "stock de la línea 3 (artículo A1) por repetir datos ya grabados (el detalle quedó en el registro de "
-              "errores). No se guardó nada del comprobante.");
+              "errores). No se guardó nada del comprobante. Grabarlo de nuevo así sería rechazado igual: corrija el "
+              "comprobante o avise a quien administra la base de datos.");
     EXPECT_EQ(operador_.Shown()[0].style, ui::vbOKOnly | ui::vbCritical);
     const std::string log = testsupport::ReadFile(home_.Path() / "TSERR.LOG");
     EXPECT_NE(log.find("UNIQUE"), std::string::npos) << log;

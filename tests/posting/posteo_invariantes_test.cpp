@@ -1020,7 +1020,8 @@ TEST_F(AsientosInvariantesTest, ARefusalSaysWhatTheDatabaseRefused) {
         EXPECT_EQ(operador_.Shown()[0].prompt,
                   "No se grabó el stock del comprobante RM 0001-00000170-X: la base de datos rechazó el movimiento de "
                   "stock de la línea 1 (artículo A1) con el aviso \"depósito cerrado\" (el detalle quedó en el "
-                  "registro de errores). No se guardó nada del comprobante.");
+                  "registro de errores). No se guardó nada del comprobante. Grabarlo de nuevo así sería rechazado igual: "
+                  "corrija el comprobante o avise a quien administra la base de datos.");
         EXPECT_EQ(Valor("SELECT COUNT(*) FROM MV_ASIENTOS"), "0");
 
         // The entry number its first row took (its statement never ran) is handed out again.

@@ -491,15 +491,15 @@ void AvisaRechazo(const Posteo& p) {
 // The text the user reads when the database refused part of the document:
 // the entry's number taken by another station, or what was refused. Where
 // saving the document again can succeed (a number another station took is
-// taken anew, a failure may pass) the text says so.
+// taken anew, a failure may pass) the text says so; otherwise what to do.
 std::string RechazoDeLaBase(Posteo& p, const std::string& que, bool esAsiento) {
     const adodb::Errors& errores = foundation::Db().gCnn.Errors();
     const RechazoBase rechazo = errores.Count() > 0 ? RechazoBase::De(errores.Item(0)) : RechazoBase{};
     if (esAsiento && rechazo.Repeticion()) {
         if (std::string tomado = AsientoTomado(p.asiento); !tomado.empty()) return tomado;
     }
-    return TextoRechazoDeLaBase(que, rechazo, Repetido::Grabado) + " No se guardó nada del comprobante" +
-           (rechazo.GrabarDeNuevoSirve(Repetido::Grabado) ? "; vuelva a grabarlo." : ".");
+    return TextoRechazoDeLaBase(que, rechazo, Repetido::Grabado) +
+           QueHacerTrasElRechazo(rechazo, Repetido::Grabado, false);
 }
 
 RechazoBase RechazoBase::De(const vb::Error& error) {
