@@ -1,5 +1,7 @@
 #include "listado.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,9 +12,13 @@
 namespace bench {
 
 void AbrirSesion(foundation::DB_Dll& db, const std::string& ruta) {
-    // Errors go to a log of the benchmark's own, never next to the program.
+    // Errors go to a log of the benchmark's own, never next to the program;
+    // one for each user the benchmarks run as (ComoOtroUsuario).
     static const std::filesystem::path home = [] {
-        const std::filesystem::path carpeta = std::filesystem::temp_directory_path() / "tarvolin-bench-home";
+        const uid_t usuario = geteuid();
+        const std::filesystem::path carpeta =
+            std::filesystem::temp_directory_path() /
+            (usuario == 0 ? std::string("tarvolin-bench-home") : "tarvolin-bench-home-" + std::to_string(usuario));
         std::filesystem::create_directories(carpeta);
         setenv("TARVOLIN_HOME", carpeta.c_str(), 1);
         return carpeta;

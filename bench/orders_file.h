@@ -107,10 +107,14 @@ inline std::vector<std::string> SchemaWithoutIndexes(sqlite3* db, const std::str
     return indexes;
 }
 
-// The insert of a listed order, and its values for order `id`.
-inline constexpr const char* kInsertOrder =
-    "INSERT INTO V_MV_CPTE (ID, TC, IDCOMPROBANTE, FECHA, FECHAESTFIN, NOMBRE, IMPORTE, OBSERVACIONES, BLOQUEADA) "
-    "VALUES (?1, 'NP', ?2, ?3, ?4, ?5, ?6, ?7, 1)";
+// The insert of an order, blocked (listed by the main window) or not, and
+// its values for order `id` (BindOrder).
+inline std::string InsertOrder(bool blocked) {
+    return std::string("INSERT INTO V_MV_CPTE (ID, TC, IDCOMPROBANTE, FECHA, FECHAESTFIN, NOMBRE, IMPORTE, "
+                       "OBSERVACIONES, BLOQUEADA) VALUES (?1, 'NP', ?2, ?3, ?4, ?5, ?6, ?7, ") +
+           (blocked ? "1)" : "0)");
+}
+inline const std::string kInsertOrder = InsertOrder(true);
 
 // A company's orders, the same on every build: a number in sequence; a
 // customer of about 20,000, named as companies and people are (accents
@@ -182,7 +186,7 @@ private:
     }
 };
 
-// The values of order `id` bound to kInsertOrder.
+// The values of order `id` bound to an InsertOrder statement.
 inline void BindOrder(sqlite3_stmt* insert, int id) {
     const FilasDeEmpresa::Fila f = FilasDeEmpresa::De(id);
     sqlite3_bind_int(insert, 1, id);

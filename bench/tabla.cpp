@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,14 @@ namespace {
 // The console's report, keeping the median of every run by case and side.
 class Tabla : public benchmark::ConsoleReporter {
 public:
-    explicit Tabla(const Columnas& columnas) : columnas_(columnas) {}
+    // The file of results is opened at once: the cases may go on as a user
+    // that may not open it (ComoOtroUsuario).
+    explicit Tabla(const Columnas& columnas) : columnas_(columnas) {
+        if (const char* ruta = std::getenv("TARVOLIN_BENCH_RESULTS"); ruta && *ruta) {
+            resultados_.reset(std::fopen(ruta, "a"));
+            if (!resultados_) std::fprintf(stderr, "cannot open %s: the results go to the console only\n", ruta);
+        }
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -42,27 +50,26 @@ public:
     }
 
     void Imprimir() const {
-        std::FILE* resultados = nullptr;
-        if (const char* ruta = std::getenv("TARVOLIN_BENCH_RESULTS"); ruta && *ruta) resultados = std::fopen(ruta, "a");
-        std::printf("\n%-56s %14s %14s %7s\n", "case (median, ms)", columnas_.programa.c_str(),
+        std::FILE* resultados = resultados_.get();
+        std::printf("\n%-82s %14s %14s %7s\n", "case (median, ms)", columnas_.programa.c_str(),
                     columnas_.referencia.c_str(), "ratio");
         bool excede = false;
         for (const std::string& caso : Casos()) {
             const auto it = casos_.find(caso);
             if (it == casos_.end()) continue;  // not run
             if (it->second.programa < 0 || it->second.referencia <= 0) {
-                std::printf("%-56s %14s %14s %7s\n", caso.c_str(), "failed", "failed", "-");
+                std::printf("%-82s %14s %14s %7s\n", caso.c_str(), "failed", "failed", "-");
                 if (resultados) std::fprintf(resultados, "%s\tfailed\n", caso.c_str());
                 continue;
             }
             const Medianas& m = it->second;
             const double razon = m.programa / m.referencia;
             excede = excede || razon > columnas_.limite(caso);
-            std::printf("%-56s %14.3f %14.3f %7.2f\n", caso.c_str(), m.programa, m.referencia, razon);
+            std::printf("%-82s %14.3f %14.3f %7.2f\n", caso.c_str(), m.programa, m.referencia, razon);
             if (resultados) std::fprintf(resultados, "%s\t%.3f\t%.3f\n", caso.c_str(), m.programa, m.referencia);
         }
         if (excede) std::printf("Some ratio is above its limit.\n");
-        if (resultados) std::fclose(resultados);
+        if (resultados) std::fflush(resultados);
     }
 
 private:
@@ -72,6 +79,7 @@ private:
     };
     std::map<std::string, Medianas> casos_;
     Columnas columnas_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> resultados_{nullptr, std::fclose};
 };
 
 }  // namespace
@@ -88,8 +96,8 @@ int CorrerCasos(int argc, char** argv, const std::function<void()>& registrar, c
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
 
-    registrar();
     Tabla tabla(columnas);
+    registrar();
     benchmark::RunSpecifiedBenchmarks(&tabla);
     tabla.Imprimir();
     benchmark::Shutdown();

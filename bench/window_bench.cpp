@@ -1,34 +1,47 @@
 // tv_window_bench: turning the pages of the main window's list as a person
-// does it, on the kept file of --orders=N listed orders (1,000,000 unless
-// told): every page action (first, next, previous and last page, and a jump
-// to the middle page) in every order the window sorts by (its own, and
-// number, date, due date, customer and amount, each ascending and
-// descending); the turns at the ends (previous onto and on page 1, next onto
-// and on the last page) in its own order, and by amount descending after a
-// search in every column; and, on up to 1,000,000 orders, the heap after 20
-// and after 1,000 changes of sort. The window (FrmAutorizarNPBloq, shown on
-// the display) is driven only through its own widgets: the page buttons, the
-// page selector, a click on a column's title and the sort buttons. A case is timed from the
-// press until the page is painted and the display server has drawn it.
+// does it, on --orders=N listed orders (1,000,000 unless told): every page
+// action (first, next, previous and last page, and a jump to the middle
+// page) in every order the window sorts by (its own, and number, date, due
+// date, customer and amount, each ascending and descending); the turns at
+// the ends (previous onto and on page 1, next onto and on the last page) in
+// its own order, and by amount descending after a search in every column;
+// and, on up to 1,000,000 orders, the heap after 20 and after 1,000 changes
+// of sort, and the turns that find nothing more (previous on page 1, next on
+// the last page) just after another station committed an order (OtraEstacion:
+// the file changed, the list did not), which count the list again. With
+// --read-only the program is a station that may not write the file (it runs
+// as another user; nobody keeps the file open between presses), and only the
+// turns after a commit are run. The window (FrmAutorizarNPBloq, shown on the
+// display) is driven only through its own widgets: the page buttons, the
+// page selector, a click on a column's title and the sort buttons. A case is
+// timed from the press until the page is painted and the display server has
+// drawn it. The runs with another station use a working copy of the kept
+// file; the others read the kept file itself.
 //
 // Beside each, the smallest Qt window that shows the same page: a table of
 // the rows titled with their numbers in the list, the page label and the
-// history box, filled by hand-written raw
-// SQLite on its own connection to the same file (statements prepared once,
-// values bound) that reads about a page of the sort column's index: the rows
+// history box, filled by hand-written raw SQLite on its own connection to the
+// same file (statements prepared once, values bound; on a station that may
+// not write, a connection opened for each press, as nothing kept can tell it
+// what changed) that reads about a page of the sort column's index: the rows
 // of one value of the sort column after or before a key, ordered by the key,
 // then the next value, for a page next to one shown (whose sort values it
 // keeps) and for either end; the index alone walked to the position, for a
 // jump. Around the statements the wait cursor, after them the history query
-// of the first row; timed to the same point. A case fails when the window's
-// rows (their keys, in order) are not the reference's.
+// of the first row; timed to the same point. A turn that finds nothing more
+// walks past the end, finds nothing and keeps its rows, re-reading and
+// redrawing nothing; where the file changed since its count (data_version),
+// or that cannot be told, it counts the list again (a plain COUNT(*)) and
+// reads its end again, and draws only what changed. A case fails when the
+// window's rows (their keys, in order) are not the reference's.
 //
 // Each repetition presses once in the window and once in the reference, in
 // random order, so that whatever else the machine does weighs on both alike.
 // Before each press, untimed, the window is given the case's order (when it
 // has another) and the page the action starts from (the middle page for next
 // and previous, page 3 for the first page, page 1 for the last page and the
-// jump), and the reference's window shows that page.
+// jump), and the reference's window shows that page; in a case after a
+// commit, the other station then commits its order.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -54,8 +67,10 @@
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <random>
 #include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -64,6 +79,7 @@
 #include "authorization/tsdbgrid.h"
 #include "foundation/db_dll.h"
 #include "listado.h"
+#include "otra_estacion.h"
 #include "tabla.h"
 #include "ui/flexgrid.h"
 #include "ui/msgbox.h"
@@ -123,7 +139,8 @@ bool CambiaLaPagina(Accion accion) {
 struct Caso {
     const Orden* orden;
     Accion accion;
-    bool busqueda = false;  // the list found by kBuscado in every column
+    bool busqueda = false;    // the list found by kBuscado in every column
+    bool trasCambio = false;  // another station committed an order just before the press
 };
 
 // What a case with a search types in the search box, "Todos" chosen: a text
@@ -266,21 +283,26 @@ std::string DeLaLista(const Lista& lista, const std::string& seleccion, const st
 
 class Sentencia {
 public:
-    Sentencia(sqlite3* db, const std::string& sql) : st_(RawPrepare(db, sql)) {}
+    Sentencia(sqlite3* db, std::string sql) : db_(db), sql_(std::move(sql)) {}
     ~Sentencia() { sqlite3_finalize(st_); }
     Sentencia(const Sentencia&) = delete;
     Sentencia& operator=(const Sentencia&) = delete;
-    // Reset, its bindings cleared: ready to be bound again.
+    // Compiled on its first use; reset, its bindings cleared: ready to be bound again.
     sqlite3_stmt* operator*() {
+        if (st_ == nullptr) st_ = RawPrepare(db_, sql_);
         sqlite3_reset(st_);
         sqlite3_clear_bindings(st_);
         return st_;
     }
 
 private:
-    sqlite3_stmt* st_;
+    sqlite3* db_;
+    std::string sql_;
+    sqlite3_stmt* st_ = nullptr;
 };
 
+// Each statement is reset once read: none holds a read of the file open
+// between presses, which would hide what others committed meanwhile.
 std::vector<Fila> LeerFilas(sqlite3_stmt* st) {
     std::vector<Fila> filas;
     int rc = SQLITE_OK;
@@ -295,14 +317,24 @@ std::vector<Fila> LeerFilas(sqlite3_stmt* st) {
         filas.push_back(std::move(fila));
     }
     Check(rc, sqlite3_db_handle(st));
+    sqlite3_reset(st);
     return filas;
 }
 
 std::shared_ptr<sqlite3_value> LeerValor(sqlite3_stmt* st) {
     const int rc = sqlite3_step(st);
     Check(rc, sqlite3_db_handle(st));
-    if (rc != SQLITE_ROW) return nullptr;
-    return {sqlite3_value_dup(sqlite3_column_value(st, 0)), sqlite3_value_free};
+    std::shared_ptr<sqlite3_value> valor;
+    if (rc == SQLITE_ROW) valor.reset(sqlite3_value_dup(sqlite3_column_value(st, 0)), sqlite3_value_free);
+    sqlite3_reset(st);
+    return valor;
+}
+
+std::int64_t LeerNumero(sqlite3_stmt* st) {
+    Check(sqlite3_step(st), sqlite3_db_handle(st));
+    const std::int64_t numero = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+    return numero;
 }
 
 // The statements that walk one order: the rows of one value of the sort
@@ -356,6 +388,7 @@ public:
         sqlite3_bind_int(st, 2, kPorPagina);
         std::vector<long long> ids;
         while (sqlite3_step(st) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
+        sqlite3_reset(st);
         std::vector<Fila> filas;
         for (const long long id : ids) {
             sqlite3_stmt* fila = *porClave_;
@@ -381,14 +414,93 @@ private:
     Sentencia grupoSube_, grupoBaja_, mayor_, menor_, minimo_, maximo_, claves_, porClave_;
 };
 
-// The smallest window showing a page: the rows, the page label and the history box.
-class VentanaMinima {
+// The reference's connection to the file and what it compiled there: the
+// walks of each order on each list, each list's count, the history query
+// and the file's data_version. `soloLectura`: the file as it stands,
+// read-only, nothing written beside it, as a station that may not write
+// reads it (the other station of this benchmark never writes while it reads).
+class Conexion {
 public:
-    explicit VentanaMinima(const std::string& archivo) {
-        Check(OpenRaw(archivo, &db_), db_);
+    Conexion(const std::string& archivo, bool soloLectura) {
+        const int rc = soloLectura ? sqlite3_open_v2(("file:" + archivo + "?immutable=1").c_str(), &db_,
+                                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                                     nullptr)
+                                   : OpenRaw(archivo, &db_);
+        Check(rc, db_);
         historia_ = std::make_unique<Sentencia>(
             db_, "SELECT TC,IDCOMPROBANTE,IDCOMPLEMENTO,TIPO_ACCION,FECHAHORA,USUARIO,PC,SYSTEMUSER FROM "
                  "V_MV_CPTEACCIONES WHERE TC = 'NP' AND IDCOMPROBANTE = ?1");
+        version_ = std::make_unique<Sentencia>(db_, "PRAGMA data_version");
+    }
+    ~Conexion() {
+        recorridos_.clear();
+        conteos_.clear();
+        historia_.reset();
+        version_.reset();
+        sqlite3_close(db_);
+    }
+    Conexion(const Conexion&) = delete;
+    Conexion& operator=(const Conexion&) = delete;
+
+    sqlite3* Raw() { return db_; }
+
+    // The walk of `orden` on the list `lista`.
+    Recorrido& De(const Orden& orden, const Lista& lista) {
+        std::unique_ptr<Recorrido>& r = recorridos_[{&orden, &lista}];
+        if (!r) r = std::make_unique<Recorrido>(db_, orden, lista);
+        return *r;
+    }
+
+    // The history of order `numero`, a line a row.
+    std::string Historia(const std::string& numero) {
+        sqlite3_stmt* st = **historia_;
+        sqlite3_bind_text(st, 1, numero.c_str(), -1, SQLITE_TRANSIENT);
+        std::string texto;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const unsigned char* v = sqlite3_column_text(st, c);
+                texto += (c ? " " : "") + std::string(v ? reinterpret_cast<const char*>(v) : "");
+            }
+            texto += "\n";
+        }
+        sqlite3_reset(st);
+        return texto;
+    }
+
+    // A plain COUNT(*) of the list.
+    std::int64_t Contar(const Lista& lista) {
+        std::unique_ptr<Sentencia>& conteo = conteos_[&lista];
+        if (!conteo) conteo = std::make_unique<Sentencia>(db_, DeLaLista(lista, "COUNT(*)", ""));
+        return LeerNumero(**conteo);
+    }
+
+    // Moves with what other connections commit.
+    std::int64_t Version() { return LeerNumero(**version_); }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::map<std::pair<const Orden*, const Lista*>, std::unique_ptr<Recorrido>> recorridos_;
+    std::map<const Lista*, std::unique_ptr<Sentencia>> conteos_;
+    std::unique_ptr<Sentencia> historia_;
+    std::unique_ptr<Sentencia> version_;
+};
+
+std::vector<long long> Claves(const std::vector<Fila>& filas) {
+    std::vector<long long> ids;
+    for (const Fila& f : filas) ids.push_back(f.id);
+    return ids;
+}
+
+// The smallest window showing a page: the rows, the page label and the
+// history box. It keeps one connection to the file, or, on a station that
+// may not write it (`soloLectura`), opens one for each press, since nothing
+// kept could tell it what changed in between. It keeps the count of the list
+// shown and, where it keeps a connection, the file's data_version at that
+// count.
+class VentanaMinima {
+public:
+    VentanaMinima(const std::string& archivo, bool soloLectura) : archivo_(archivo) {
+        if (!soloLectura) guardada_ = std::make_shared<Conexion>(archivo, false);
         tabla_ = new QTableWidget(kPorPagina, kColumnasMostradas, &ventana_);
         tabla_->setHorizontalHeaderLabels(
             {"TC", "NUMERO", "FECHA", "VENCIMIENTO", "CLIENTE", "IMPORTE", "OBSERVACIONES"});
@@ -409,51 +521,96 @@ public:
         pinturas_ = std::make_unique<Pinturas>(tabla_->viewport());
         QCoreApplication::processEvents();
     }
-    ~VentanaMinima() {
-        recorridos_.clear();
-        historia_.reset();
-        sqlite3_close(db_);
+
+    // The connection of a press: the one kept, or one of its own.
+    std::shared_ptr<Conexion> Conectar() {
+        return guardada_ ? guardada_ : std::make_shared<Conexion>(archivo_, true);
     }
 
-    // The walk of `orden` on the list of the case being run.
-    Recorrido& De(const Orden& orden) {
-        std::unique_ptr<Recorrido>& r = recorridos_[{&orden, &LaLista()}];
-        if (!r) r = std::make_unique<Recorrido>(db_, orden, LaLista());
-        return *r;
-    }
-
-    sqlite3* Raw() { return db_; }
-
-    // The rows `leer` gives, read under the wait cursor and shown with the
-    // first row's history; true once painted. `cambia`: the rows are not
-    // those shown, so that the table must paint.
+    // The rows `leer` gives (on the press's connection), read under the
+    // wait cursor and shown as page `pagina` with the first row's history;
+    // true once painted. `cambia`: the rows are not those shown, so that the
+    // table must paint. The list of the case is taken as counted already.
     template <class Leer>
     bool Mostrar(std::int64_t pagina, Leer&& leer, std::vector<Fila>& filas, bool cambia = true) {
         const int antes = pinturas_->Cuantas();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         QGuiApplication::sync();
-        filas = leer();
-        TitularFilas(pagina);
-        for (int r = 0; r < kPorPagina; ++r) {
-            for (int c = 0; c < kColumnasMostradas; ++c) {
-                const std::size_t i = static_cast<std::size_t>(r);
-                tabla_->item(r, c)->setText(i < filas.size() ? QString::fromStdString(filas[i].textos[c]) : QString());
-            }
+        const std::shared_ptr<Conexion> c = Conectar();
+        if (lista_ != &LaLista()) Contada(*c, LaLista().total);
+        filas = leer(*c);
+        Dibujar(pagina, filas, *c);
+        QApplication::restoreOverrideCursor();
+        return HastaPintada(*pinturas_, cambia ? antes : -1);
+    }
+
+    // A turn past an end of the list (`adelante`: past the last row shown),
+    // under the wait cursor: the walk that way finds nothing, and the rows
+    // shown stay. Where the file changed since the count, or that cannot be
+    // told, the list is counted again (a plain COUNT(*)) and its end read
+    // again: the label follows the count, and the rows are drawn again only
+    // where they differ. True once done.
+    bool AlExtremo(const Orden& orden, bool adelante, std::vector<Fila>& filas) {
+        const int antes = pinturas_->Cuantas();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::sync();
+        const std::shared_ptr<Conexion> c = Conectar();
+        Recorrido& r = c->De(orden, LaLista());
+        std::vector<Fila> mas = r.Caminar(adelante ? &filas.back() : &filas.front(), kPorPagina, adelante);
+        std::int64_t pagina = pagina_ + (adelante ? 1 : -1);  // where the list goes on past the page shown
+        bool contada = false;
+        if (mas.empty() && Cambio(*c)) {
+            Contada(*c, c->Contar(LaLista()));
+            contada = true;
+            pagina = adelante ? Paginas() : 1;
+            mas = adelante ? r.Caminar(nullptr, static_cast<int>(total_ - (Paginas() - 1) * kPorPagina), false)
+                           : r.Caminar(nullptr, kPorPagina, true);
         }
-        etiqueta_->setText(QString("Página %1 de %2").arg(pagina).arg(LaLista().Paginas()));
-        std::string historia;
-        if (!filas.empty()) {
-            sqlite3_stmt* st = **historia_;
-            sqlite3_bind_text(st, 1, filas.front().textos[1].c_str(), -1, SQLITE_TRANSIENT);
-            RawRowsOf(st, historia);
+        const bool cambia = !mas.empty() && Claves(mas) != Claves(filas);
+        if (cambia) {
+            filas = std::move(mas);
+            Dibujar(pagina, filas, *c);
+        } else if (contada) {
+            Etiquetar(pagina);
         }
-        historiaTexto_->setPlainText(historia.empty() ? QString::fromUtf8("Sin Información Adicional!!!")
-                                                      : QString::fromStdString(historia));
         QApplication::restoreOverrideCursor();
         return HastaPintada(*pinturas_, cambia ? antes : -1);
     }
 
 private:
+    // The list of the case counted at `total`, now: the data_version taken first.
+    void Contada(Conexion& c, std::int64_t total) {
+        if (guardada_) version_ = c.Version();
+        lista_ = &LaLista();
+        total_ = total;
+    }
+
+    // Whether the file may have changed since the count: always, where no
+    // connection is kept.
+    bool Cambio(Conexion& c) { return !version_ || c.Version() != *version_; }
+
+    std::int64_t Paginas() const { return (total_ + kPorPagina - 1) / kPorPagina; }
+
+    void Dibujar(std::int64_t pagina, const std::vector<Fila>& filas, Conexion& c) {
+        TitularFilas(pagina);
+        for (int r = 0; r < kPorPagina; ++r) {
+            for (int col = 0; col < kColumnasMostradas; ++col) {
+                const std::size_t i = static_cast<std::size_t>(r);
+                tabla_->item(r, col)->setText(i < filas.size() ? QString::fromStdString(filas[i].textos[col])
+                                                               : QString());
+            }
+        }
+        Etiquetar(pagina);
+        const std::string historia = filas.empty() ? std::string() : c.Historia(filas.front().textos[1]);
+        historiaTexto_->setPlainText(historia.empty() ? QString::fromUtf8("Sin Información Adicional!!!")
+                                                      : QString::fromStdString(historia));
+    }
+
+    void Etiquetar(std::int64_t pagina) {
+        pagina_ = pagina;
+        etiqueta_->setText(QString("Página %1 de %2").arg(pagina).arg(Paginas()));
+    }
+
     // Each row titled with its number in the list, as the window does: the
     // titles written quietly, their column as wide as the numbers need, then
     // drawn once.
@@ -471,19 +628,12 @@ private:
         titulos.viewport()->update();
     }
 
-    static void RawRowsOf(sqlite3_stmt* st, std::string& texto) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                const unsigned char* v = sqlite3_column_text(st, c);
-                texto += (c ? " " : "") + std::string(v ? reinterpret_cast<const char*>(v) : "");
-            }
-            texto += "\n";
-        }
-    }
-
-    sqlite3* db_ = nullptr;
-    std::unique_ptr<Sentencia> historia_;
-    std::map<std::pair<const Orden*, const Lista*>, std::unique_ptr<Recorrido>> recorridos_;
+    std::string archivo_;
+    std::shared_ptr<Conexion> guardada_;
+    const Lista* lista_ = nullptr;
+    std::int64_t total_ = 0;
+    std::optional<std::int64_t> version_;
+    std::int64_t pagina_ = 0;
     QWidget ventana_;
     QTableWidget* tabla_ = nullptr;
     QLabel* etiqueta_ = nullptr;
@@ -491,11 +641,18 @@ private:
     std::unique_ptr<Pinturas> pinturas_;
 };
 
+bool gSoloLectura = false;  // the run is a station's that may not write the file (--read-only)
 std::unique_ptr<VentanaMinima> gMinima;
+std::unique_ptr<OtraEstacion> gOtra;
 
 VentanaMinima& Minima() {
-    if (!gMinima) gMinima = std::make_unique<VentanaMinima>(LaLista().archivo);
+    if (!gMinima) gMinima = std::make_unique<VentanaMinima>(LaLista().archivo, gSoloLectura);
     return *gMinima;
+}
+
+OtraEstacion& Otra() {
+    if (!gOtra) throw std::runtime_error("this run has no other station");
+    return *gOtra;
 }
 
 // The rows of the page an action starts from and of the page it shows, as
@@ -505,12 +662,11 @@ struct Esperado {
     std::vector<Fila> destino;
 };
 
-// A turn past an end: the walk finds nothing, and the page shown is read again.
+// A turn past an end: the walk finds nothing, and the rows shown stay.
 std::vector<Fila> EnUnExtremo(Recorrido& r, Accion accion, const std::vector<Fila>& inicio) {
     const bool adelante = accion == Accion::SiguienteEnUltima;
     std::vector<Fila> filas = r.Caminar(adelante ? &inicio.back() : &inicio.front(), kPorPagina, adelante);
-    if (filas.empty()) filas = r.Caminar(nullptr, static_cast<int>(inicio.size()), !adelante);
-    return filas;
+    return filas.empty() ? inicio : filas;
 }
 
 // What the reference reads for the action, from the page it starts at.
@@ -534,30 +690,30 @@ const Esperado& EsperadoDe(const Caso& caso) {
     static std::map<std::tuple<const Orden*, Accion, bool>, Esperado> esperados;
     Esperado& e = esperados[{caso.orden, caso.accion, caso.busqueda}];
     if (e.destino.empty()) {
-        Recorrido& r = Minima().De(*caso.orden);
+        const std::shared_ptr<Conexion> c = Minima().Conectar();
+        Recorrido& r = c->De(*caso.orden, LaLista());
         e.inicio = r.Pagina(PaginaDeInicio(caso.accion));
         e.destino = LeerAccion(r, caso.accion, e.inicio);
     }
     return e;
 }
 
-std::vector<long long> Claves(const std::vector<Fila>& filas) {
-    std::vector<long long> ids;
-    for (const Fila& f : filas) ids.push_back(f.id);
-    return ids;
-}
-
 // One press of the reference: the page the action starts from on the display
-// first (untimed), as in the window; then the action, timed. Its error, or "".
+// first (untimed), as in the window, and the other station's order where the
+// case has one; then the action, timed. Its error, or "".
 std::string PulsarReferencia(const Caso& caso, double& segundos) {
     const Esperado& esperado = EsperadoDe(caso);
-    Recorrido& r = Minima().De(*caso.orden);
+    VentanaMinima& m = Minima();
     std::vector<Fila> filas;
-    Minima().Mostrar(PaginaDeInicio(caso.accion), [&] { return esperado.inicio; }, filas, false);
+    m.Mostrar(PaginaDeInicio(caso.accion), [&](Conexion&) { return esperado.inicio; }, filas, false);
+    const auto leer = [&](Conexion& c) {
+        return LeerAccion(c.De(*caso.orden, LaLista()), caso.accion, esperado.inicio);
+    };
+    if (caso.trasCambio) Otra().RegistrarOrden();
     const Reloj::time_point inicio = Reloj::now();
-    const bool pintada = Minima().Mostrar(
-        PaginaDestino(caso.accion), [&] { return LeerAccion(r, caso.accion, esperado.inicio); }, filas,
-        CambiaLaPagina(caso.accion));
+    const bool pintada = CambiaLaPagina(caso.accion)
+                             ? m.Mostrar(PaginaDestino(caso.accion), leer, filas)
+                             : m.AlExtremo(*caso.orden, caso.accion == Accion::SiguienteEnUltima, filas);
     segundos = Segundos(inicio);
     if (!pintada) return "the page was not painted";
     if (Claves(filas) != Claves(esperado.destino)) return "the reference's rows changed";
@@ -715,7 +871,8 @@ VentanaPrograma& Programa() {
 }
 
 // One press in the window: its order and the page the action starts from
-// first (untimed), then the action, timed. Its error, or "".
+// first (untimed), and the other station's order where the case has one;
+// then the action, timed. Its error, or "".
 std::string PulsarPrograma(const Caso& caso, double& segundos) {
     const Esperado& esperado = EsperadoDe(caso);
     VentanaPrograma& v = Programa();
@@ -723,6 +880,7 @@ std::string PulsarPrograma(const Caso& caso, double& segundos) {
     v.Ordenar(*caso.orden);
     v.Ir(PaginaDeInicio(caso.accion));
     v.HuboMensaje();
+    if (caso.trasCambio) Otra().RegistrarOrden();
     const Reloj::time_point inicio = Reloj::now();
     const bool pintada = v.Hacer(caso.accion);
     segundos = Segundos(inicio);
@@ -739,7 +897,7 @@ void Par(benchmark::State& state, const Caso& caso) {
         state.SkipWithError("needs a real X display: QT_QPA_PLATFORM=xcb with DISPLAY set (Xvfb)");
         return;
     }
-    gActual = caso.busqueda ? &ListaBuscada(Minima().Raw()) : &gEntera;
+    gActual = caso.busqueda ? &ListaBuscada(Minima().Conectar()->Raw()) : &gEntera;
     static std::mt19937 azar(std::random_device{}());
     for (auto _ : state) {
         double programa = 0;
@@ -819,15 +977,40 @@ std::string ConMiles(std::int64_t n) {
     return texto;
 }
 
+// Registers the case as "window: action, order[, search][, after a commit], size"
+// ("read-only window: ..." on a station that may not write the file).
+benchmark::internal::Benchmark* RegistrarPulsacion(const Caso& caso, const std::string& tamano) {
+    const std::string nombre = std::string(gSoloLectura ? "read-only window: " : "window: ") +
+                               NombreAccion(caso.accion) + ", " + caso.orden->nombre +
+                               (caso.busqueda ? ", search" : "") + (caso.trasCambio ? ", after a commit" : "") +
+                               ", " + tamano;
+    return RegistrarPar(nombre, [caso](benchmark::State& s) { Par(s, caso); })->UseManualTime()->Iterations(1);
+}
+
+// The presses that find nothing more, each just after another station
+// committed an order: the file changed (the list did not), so that each
+// counts the list again. In the window's own order, and by amount descending
+// after a search in every column.
+void RegistrarTrasCambio(const std::string& tamano) {
+    for (const bool busqueda : {false, true}) {
+        const Orden& orden = busqueda ? kOrdenes[10] : kOrdenes[0];
+        for (const Accion accion : {Accion::AnteriorEnPrimera, Accion::SiguienteEnUltima}) {
+            RegistrarPulsacion({&orden, accion, busqueda, true}, tamano);
+        }
+    }
+}
+
 void RegistrarVentana() {
     const Lista& l = LaLista();
     const std::string tamano = l.total % 1000000 == 0 ? std::to_string(l.total / 1000000) + "M" : ConMiles(l.total);
+    // A station that may not write the file: the presses that count there.
+    if (gSoloLectura) {
+        RegistrarTrasCambio(tamano);
+        return;
+    }
     for (const Orden& orden : kOrdenes) {
         for (const Accion accion : {Accion::Siguiente, Accion::Anterior, Accion::Salto, Accion::Primera, Accion::Ultima}) {
-            const Caso caso{&orden, accion};
-            const std::string nombre =
-                std::string("window: ") + NombreAccion(accion) + ", " + orden.nombre + ", " + tamano;
-            RegistrarPar(nombre, [caso](benchmark::State& s) { Par(s, caso); })->UseManualTime()->Iterations(1);
+            RegistrarPulsacion({&orden, accion}, tamano);
         }
     }
     // The turns at the ends: in the window's own order, and in the order of
@@ -836,20 +1019,19 @@ void RegistrarVentana() {
         const Orden& orden = busqueda ? kOrdenes[10] : kOrdenes[0];
         for (const Accion accion : {Accion::AnteriorAPrimera, Accion::AnteriorEnPrimera, Accion::SiguienteAUltima,
                                     Accion::SiguienteEnUltima}) {
-            const Caso caso{&orden, accion, busqueda};
-            const std::string nombre = std::string("window: ") + NombreAccion(accion) + ", " + orden.nombre +
-                                       (busqueda ? ", search" : "") + ", " + tamano;
-            RegistrarPar(nombre, [caso](benchmark::State& s) { Par(s, caso); })->UseManualTime()->Iterations(1);
+            RegistrarPulsacion({&orden, accion, busqueda}, tamano);
         }
     }
     // What a change of sort keeps does not depend on the list's size: measured
     // on the smaller lists only (a thousand loads of a larger one take minutes).
-    if (l.total <= 1000000) {
+    if (l.total <= kListadas) {
         // Two runs, so that the table has their median.
         RegistrarPar("window: heap MB after 1,000 (20) changes of sort, " + tamano, MemoriaAlOrdenar)
             ->Iterations(1)
             ->Repetitions(2);
     }
+    // Last, so that the changes weigh on no other case.
+    if (gOtra) RegistrarTrasCambio(tamano);
 }
 
 }  // namespace
@@ -857,12 +1039,13 @@ void RegistrarVentana() {
 }  // namespace bench
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     std::int64_t ordenes = 1000000;
+    bool soloLectura = false;
     std::vector<char*> resto{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--orders=", 0) == 0) ordenes = std::atoll(a.c_str() + 9);
+        else if (a == "--read-only") soloLectura = true;
         else resto.push_back(argv[i]);
     }
     if (ordenes < 3 * bench::kPorPagina) {
@@ -870,9 +1053,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     bench::Lista& lista = bench::gEntera;
-    lista.archivo = bench::KeptOrders(static_cast<int>(ordenes));
     lista.total = ordenes;
-    bench::AbrirSesion(foundation::Db(), lista.archivo);
+    bench::gSoloLectura = soloLectura;
+    // The cases after a commit write: on a working copy that another station,
+    // started before Qt's threads, writes; up to 1,000,000 orders, and on a
+    // station that may not write. Every other run reads the kept file.
+    if (soloLectura || ordenes <= bench::kListadas) {
+        bench::gOtra = std::make_unique<bench::OtraEstacion>(static_cast<int>(ordenes), soloLectura);
+        lista.archivo = bench::gOtra->Archivo();
+    } else {
+        lista.archivo = bench::KeptOrders(static_cast<int>(ordenes));
+    }
+    QApplication app(argc, argv);
     // Each case's repetitions together, in the order registered (an order at
     // a time): so the window is set up for a case once, and between its
     // repetitions only goes back to the page the action starts from.
@@ -882,11 +1074,25 @@ int main(int argc, char** argv) {
     args.push_back(repeticiones.data());
     args.push_back(seguidas.data());
     args.insert(args.end(), resto.begin() + 1, resto.end());
-    return bench::CorrerCasos(
-        static_cast<int>(args.size()), args.data(), [] { bench::RegistrarVentana(); },
-        [] {
-            bench::gPrograma.reset();
-            bench::gMinima.reset();
-            foundation::Db().gCnn.Close();
-        });
+    try {
+        return bench::CorrerCasos(
+            static_cast<int>(args.size()), args.data(),
+            [&] {
+                if (soloLectura) bench::ComoOtroUsuario();
+                bench::AbrirSesion(foundation::Db(), lista.archivo);
+                if (soloLectura && !foundation::Db().gCnn.ReadOnly()) {
+                    throw std::runtime_error("the program may write " + lista.archivo + ": no read-only station");
+                }
+                bench::RegistrarVentana();
+            },
+            [] {
+                bench::gPrograma.reset();
+                bench::gMinima.reset();
+                foundation::Db().gCnn.Close();
+                bench::gOtra.reset();
+            });
+    } catch (const std::exception& e) {
+        std::cerr << "tv_window_bench: " << e.what() << std::endl;
+        return 1;
+    }
 }

@@ -1243,6 +1243,42 @@ TEST_F(VentanaTest, APageTurnPaintsTheListOnce) {
     }
 }
 
+// A turn that finds nothing more on a file nobody changed (previous on page
+// 1, next on the last page) keeps the page and draws nothing of the window:
+// neither the list nor the progress bar, whose steps end where they began.
+TEST_F(VentanaTest, ATurnThatFindsNothingMoreDrawsNothing) {
+    ventana_.show();
+    TsDbGrid& grilla = ventana_.TsDbGrid1();
+    auto* vista = grilla.findChild<ui::FlexGridView*>();
+    auto* barra = grilla.findChild<QProgressBar*>("Pbar");
+    testsupport::Pintadas lista(*vista->viewport());
+    testsupport::Pintadas progreso(*barra);
+    ProcesarHasta([&] { return lista.cuantas > 0; });
+    auto pulsar = [&](const char* nombre) {
+        grilla.findChild<QAbstractButton*>(nombre)->click();
+        ProcesarHasta([] { return true; });
+    };
+    const struct {
+        const char* nombre;
+        const char* antes;  // the button that reaches the end first
+        const char* boton;
+    } vueltas[] = {{"previous on page 1", "cmdPrimero", "cmdAnterior"},
+                   {"next on the last page", "cmdUltimo", "cmdSiguiente"}};
+    for (const auto& vuelta : vueltas) {
+        SCOPED_TRACE(vuelta.nombre);
+        pulsar(vuelta.antes);
+        const std::vector<std::string> claves = {Clave(1), Clave(Grid().Rows() - 1)};
+        const std::int64_t pagina = grilla.PaginaActual();
+        lista.cuantas = progreso.cuantas = 0;
+        pulsar(vuelta.boton);
+        EXPECT_EQ(grilla.PaginaActual(), pagina);
+        EXPECT_EQ((std::vector<std::string>{Clave(1), Clave(Grid().Rows() - 1)}), claves);
+        EXPECT_EQ(lista.cuantas, 0);
+        EXPECT_EQ(progreso.cuantas, 0);
+        EXPECT_EQ(barra->value(), 0);
+    }
+}
+
 TEST_F(VentanaTest, TheWindowSeesTheKeysWhereverTheFocusIs) {
     ventana_.show();
     auto* vista = ventana_.TsDbGrid1().findChild<ui::FlexGridView*>();

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "authorization/tsdbgrid.h"
 #include "foundation/db_dll.h"
@@ -240,13 +241,17 @@ void TsDbGrid::LlenarSelector(std::int64_t paginas) {
 }
 
 // QProgressBar repaints at once on a new value, and a repaint draws all else
-// that waits to be drawn with it, the page being filled too. The bar is drawn
-// with the window's next paint instead: after a page's statement, or at an
-// event pump of the count's steps.
+// that waits to be drawn with it, the page being filled too. The bar takes
+// the last value given when events are next handled instead (at an event
+// pump of the count's steps, or once the load is done), and draws only a
+// value it does not show: a turn that finds nothing more, which ends where
+// it began, draws nothing of it.
 void TsDbGrid::Progreso(int valor) {
-    Pbar_->setUpdatesEnabled(false);
-    Pbar_->setValue(valor);
-    Pbar_->setUpdatesEnabled(true);
+    const bool pedido = progreso_.has_value();
+    progreso_ = valor;
+    if (pedido) return;
+    QMetaObject::invokeMethod(
+        this, [this] { Pbar_->setValue(*std::exchange(progreso_, std::nullopt)); }, Qt::QueuedConnection);
 }
 
 // ---- Filling a page -----------------------------------------------------------------------------

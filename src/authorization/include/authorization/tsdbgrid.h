@@ -383,6 +383,7 @@ private:
     QStatusBar* StatusBar1_ = nullptr;
     QLabel* panel1_ = nullptr;
     QProgressBar* Pbar_ = nullptr;
+    std::optional<int> progreso_;  // the bar's value, given and not taken yet (Progreso)
     QPushButton* CmdCancel_ = nullptr;
     QFrame* Shape1_ = nullptr;
 };
