@@ -69,14 +69,18 @@ void PrintTo(Estacion estacion, std::ostream* os);
 // An engine that forwards to a connection and tells nothing of changes (or,
 // while `conMarca`, what that connection tells); its counts fail while
 // `fallarConteos`, and `trasConsulta` (when set) sees each query that ran.
+// With `dialecto` it speaks that dialect: set to SQL Server's, the grid
+// writes its pages as for the server (by position), and the SQLite
+// connection beneath adapts them as it adapts every statement.
 class MotorSinMarca final : public adodb::Engine {
 public:
     explicit MotorSinMarca(adodb::Connection& cn) : cn_(cn) {}
     bool conMarca = false;
     bool fallarConteos = false;
     std::function<void(const std::string& sql)> trasConsulta;
+    std::optional<adodb::Dialect> dialecto;
 
-    adodb::Dialect GetDialect() const override { return cn_.GetDialect(); }
+    adodb::Dialect GetDialect() const override { return dialecto.value_or(cn_.GetDialect()); }
     long Execute(const std::string& sql) override { return cn_.Execute(sql); }
     long ExecuteBound(const std::string& sql, const std::vector<vb::Variant>& values) override;
     adodb::ResultSet Query(const std::string& sql) override;
@@ -125,9 +129,9 @@ public:
 
 protected:
 
-    // The main window's load, then the sort of `columna` (0: the query's own).
+    // The load of `consulta_`, then the sort of `columna` (0: the query's own).
     void Cargar(int columna = 0, int sentido = 1) {
-        grid_.SetSQL(kConsultaPrincipal);
+        grid_.SetSQL(consulta_);
         grid_.SetPageSize(kPorPagina);
         grid_.SetAnchoColFijo(true);
         grid_.LoadTsDBGrid();
@@ -244,6 +248,7 @@ protected:
     MotorSinMarca* SinMarca() { return sinMarca_; }
 
     adodb::Connection otra_;
+    std::string consulta_ = kConsultaPrincipal;  // the list the grid loads
     TsDbGrid grid_;
     std::vector<std::vector<long>> paginas_;  // the keys of each page loaded
 

@@ -29,6 +29,25 @@ using testing::Nombre;
 using testing::NombreDeEstacion;
 using testing::SabeSiCambio;
 
+// The main window's list sorted by an expression, an order the next and the
+// previous page cannot go on by from the rows shown: its pages are read by
+// position, as every page is on SQL Server and Oracle.
+constexpr const char* kConsultaPorExpresion =
+    "SELECT TC, IDCOMPROBANTE AS NUMERO,FECHA,FECHAESTFIN AS VENCIMIENTO,NOMBRE AS CLIENTE,IMPORTE,"
+    "OBSERVACIONES FROM V_MV_CPTE WHERE [BLOQUEADA] = 1 AND TC = 'NP' ORDER BY UPPER(NOMBRE)";
+
+// A list the grid loads, and how its pages are read.
+struct ListaDePaginas {
+    const char* nombre;
+    const char* consulta;
+    bool servidor;  // in SQL Server's page queries (a connection that tells nothing of changes)
+};
+constexpr ListaDePaginas kListas[] = {
+    {"pages going on from the rows shown", testing::kConsultaPrincipal, false},
+    {"pages by position, sorted by an expression", kConsultaPorExpresion, false},
+    {"SQL Server's pages by position, sorted by an expression", kConsultaPorExpresion, true},
+};
+
 // The presses that reach or stay at an end of the list, each from where it
 // starts (`antes`), and the end they show (`alFinal`).
 class GridPulsacionesTest;
@@ -37,6 +56,13 @@ struct PulsacionAlExtremo {
     std::function<void(GridPulsacionesTest&)> antes;
     std::function<void(GridPulsacionesTest&)> pulsar;
     bool alFinal;
+};
+
+// A press at an end of the list: at the last page (`alFinal`) or at page 1.
+struct Pulsacion {
+    const char* nombre;
+    bool alFinal;
+    std::function<void(GridPulsacionesTest&)> pulsar;
 };
 
 // The number of the page whose first order is the list's `lugar`-th (from
@@ -53,6 +79,12 @@ std::int64_t PaginaDelPrimero(std::int64_t lugar, std::int64_t filas, std::int64
 class GridPulsacionesTest : public GridEstacionesTest {
 public:
     void Pulsar(const char* boton) { Clic(boton); }
+    // The list the next loads read (under Estacion::SinMarca for SQL Server's pages).
+    void UsarLista(const ListaDePaginas& lista) {
+        consulta_ = lista.consulta;
+        if (SinMarca() != nullptr) SinMarca()->dialecto.reset();
+        if (lista.servidor) SinMarca()->dialecto = adodb::Dialect::SqlServer;
+    }
     void Elegir(int entrada) { emit Control<QComboBox>("cboPagSelect")->activated(entrada); }
     void ElegirUltima() { Elegir(Control<QComboBox>("cboPagSelect")->count() - 1); }
     // The grid's key, `veces` times: a second Up on row 1 turns the page.
@@ -63,15 +95,33 @@ public:
             emit grid_.MsFlexGrid().KeyDown(codigo, shift);
         }
     }
+    int UltimaFila() { return grid_.MsFlexGrid().Rows() - 1; }
+    // Orders 1..`ordenes` loaded, sorted by `columna` (0: the query's own
+    // order), page 1 shown or the last page (`alFinal`).
+    void AlExtremo(long ordenes, bool alFinal, int columna = 0) {
+        Escribir("DELETE FROM V_MV_CPTE");
+        Llenar(ordenes);
+        Cargar(columna);
+        if (alFinal) Pulsar("cmdUltimo");
+    }
     void IrA(std::int64_t pagina) {
         Pulsar("cmdPrimero");
         while (grid_.PaginaActual() < pagina) Pulsar("cmdSiguiente");
     }
-    std::size_t Conteos() {
-        const std::vector<std::string> sentencias = TomarSentencias();
+    std::size_t Conteos() { return Conteos(TomarSentencias()); }
+    static std::size_t Conteos(const std::vector<std::string>& sentencias) {
         return static_cast<std::size_t>(std::count_if(sentencias.begin(), sentencias.end(), [](const std::string& s) {
             return s.rfind("SELECT COUNT(*)", 0) == 0;
         }));
+    }
+    // The counts of a press on `estacion` where the list did not change: none
+    // where the station can tell, else one, as the list may have changed.
+    static std::size_t ConteosSinCambio(Estacion estacion) { return SabeSiCambio(estacion) ? 0u : 1u; }
+    // Whether the button's tooltip says nothing more follows that way.
+    static bool DiceNadaMas(const char* boton) {
+        return QToolTip::text().toStdString() == (std::string(boton) == "cmdSiguiente"
+                                                      ? "No hay más registros después de esta página."
+                                                      : "No hay más registros antes de esta página.");
     }
     // A search in every column that finds every order.
     void BuscarEnTodas() {
@@ -104,17 +154,107 @@ public:
         }
     }
 
+    // Every press at an end of the list sorted by `columna` (0: the query's
+    // own order), with and without a search in every column, after a change
+    // by another station and after none: it counts the list once where it
+    // may have changed (`conteosSinCambio` times where nothing changed), and
+    // shows the end as it is now, numbered in it. A press that stays at an
+    // end of an unchanged list keeps its page; where its pages are read by
+    // position (`porPosicion`) and the station can tell, it reads nothing.
+    void PulsacionesAlExtremo(int columna, std::size_t conteosSinCambio, bool porPosicion) {
+        for (const bool conBusqueda : {false, true}) {
+            for (const PulsacionAlExtremo& p : Pulsaciones()) {
+                for (const bool cambiado : {false, true}) {
+                    SCOPED_TRACE(std::string(p.nombre) + (conBusqueda ? ", searching every column" : "") +
+                                 (cambiado ? ", after a change" : ", nothing changed"));
+                    Escribir("DELETE FROM V_MV_CPTE");
+                    Llenar(45);
+                    Cargar(columna);
+                    if (conBusqueda) BuscarEnTodas();
+                    p.antes(*this);
+                    const std::vector<long> antes = Mostradas();
+                    if (cambiado) {
+                        // An order added at the far end from the one reached, one before the page shown authorized.
+                        Insertar(100, p.alFinal ? "Cliente 000" : "Cliente 999", 1.0, "2024-01-01 00:00:00");
+                        Autorizar(p.alFinal ? 1 : 45);
+                    }
+                    TomarSentencias();
+                    p.pulsar(*this);
+                    const std::vector<std::string> sentencias = TomarSentencias();
+                    EXPECT_EQ(Conteos(sentencias), cambiado ? 1u : conteosSinCambio);
+                    EtiquetaDeLaLista(p.alFinal);
+                    PaginaDeLaLista();
+                    if (!cambiado && std::string(p.nombre).find(" on ") != std::string::npos) {
+                        EXPECT_EQ(Mostradas(), antes);
+                        if (porPosicion && conteosSinCambio == 0) {
+                            EXPECT_TRUE(sentencias.empty()) << "read: " << sentencias.front();
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Seeded walks over the list sorted by `columna` (0: the query's own
+    // order) back and forth, and to pages picked, while another station adds
+    // orders at either end (in the amount's order and the customer's) and
+    // authorizes orders anywhere, those shown too: after every press the page
+    // shown is of the list as it is, every label without "≈" exact, and a
+    // page number never against the turn.
+    void CaminarAlAzar(int columna) {
+        for (const unsigned semilla : {5u, 11u}) {
+            SCOPED_TRACE("seed " + std::to_string(semilla));
+            std::mt19937 azar(semilla);
+            Escribir("DELETE FROM V_MV_CPTE");
+            Llenar(40);
+            Cargar(columna);
+            long nueva = 200;
+            for (int vuelta = 0; vuelta < 40; ++vuelta) {
+                SCOPED_TRACE("turn " + std::to_string(vuelta));
+                const std::vector<long> pagina = Mostradas();
+                if (azar() % 2 == 0 && !pagina.empty()) Autorizar(pagina[azar() % pagina.size()]);
+                if (azar() % 3 == 0) {
+                    const bool alPrincipio = azar() % 2 != 0;
+                    Insertar(nueva, (alPrincipio ? "Aa " : "Zz ") + std::to_string(nueva), alPrincipio ? -1.0 : 1e6,
+                             "2024-01-01 00:00:00");
+                    ++nueva;
+                }
+                const char* botones[] = {"cmdSiguiente", "cmdAnterior", "cmdPrimero", "cmdUltimo", "cboPagSelect"};
+                const char* boton = botones[azar() % 5];
+                const std::int64_t antes = grid_.PaginaActual();
+                if (std::string(boton) == "cboPagSelect") {
+                    const int entradas = Control<QComboBox>("cboPagSelect")->count();
+                    const int extremo = azar() % 2 == 0 ? 0 : entradas - 1;
+                    Elegir(azar() % 2 == 0 ? extremo : static_cast<int>(azar() % static_cast<unsigned>(entradas)));
+                } else {
+                    Pulsar(boton);
+                }
+                if (Lista().empty()) break;
+                PaginaDeLaLista();
+                // Lower only where the list lost the pages up to it.
+                if (std::string(boton) == "cmdSiguiente") {
+                    EXPECT_GE(grid_.PaginaActual(), std::min(antes, grid_.UltimaPagina()));
+                }
+                if (std::string(boton) == "cmdAnterior") {
+                    EXPECT_LE(grid_.PaginaActual(), antes);
+                }
+            }
+        }
+    }
+
     static std::vector<PulsacionAlExtremo> Pulsaciones() {
         return {
             {"previous onto page 1", [](GridPulsacionesTest& t) { t.IrA(2); }, [](GridPulsacionesTest& t) { t.Pulsar("cmdAnterior"); }, false},
             {"previous on page 1", [](GridPulsacionesTest&) {}, [](GridPulsacionesTest& t) { t.Pulsar("cmdAnterior"); }, false},
             {"up twice on row 1 of page 1", [](GridPulsacionesTest&) {}, [](GridPulsacionesTest& t) { t.Tecla(ui::vk::Up, 1, 2); }, false},
+            {"page up on page 1", [](GridPulsacionesTest&) {}, [](GridPulsacionesTest& t) { t.Tecla(ui::vk::PageUp, 1, 1); }, false},
             {"first on page 1", [](GridPulsacionesTest&) {}, [](GridPulsacionesTest& t) { t.Pulsar("cmdPrimero"); }, false},
             {"first from page 3", [](GridPulsacionesTest& t) { t.IrA(3); }, [](GridPulsacionesTest& t) { t.Pulsar("cmdPrimero"); }, false},
             {"page 1 in the selector, on page 1", [](GridPulsacionesTest&) {}, [](GridPulsacionesTest& t) { t.Elegir(0); }, false},
             {"next onto the last page", [](GridPulsacionesTest& t) { t.IrA(4); }, [](GridPulsacionesTest& t) { t.Pulsar("cmdSiguiente"); }, true},
             {"next on the last page", [](GridPulsacionesTest& t) { t.Pulsar("cmdUltimo"); }, [](GridPulsacionesTest& t) { t.Pulsar("cmdSiguiente"); }, true},
             {"page down on the last page", [](GridPulsacionesTest& t) { t.Pulsar("cmdUltimo"); }, [](GridPulsacionesTest& t) { t.Tecla(ui::vk::PageDown, 1, 1); }, true},
+            {"down twice on the last row of the last page", [](GridPulsacionesTest& t) { t.Pulsar("cmdUltimo"); }, [](GridPulsacionesTest& t) { t.Tecla(ui::vk::Down, t.UltimaFila(), 2); }, true},
             {"last on the last page", [](GridPulsacionesTest& t) { t.Pulsar("cmdUltimo"); }, [](GridPulsacionesTest& t) { t.Pulsar("cmdUltimo"); }, true},
             {"last from page 1", [](GridPulsacionesTest&) {}, [](GridPulsacionesTest& t) { t.Pulsar("cmdUltimo"); }, true},
             {"the selector's last entry, on the last page", [](GridPulsacionesTest& t) { t.Pulsar("cmdUltimo"); }, [](GridPulsacionesTest& t) { t.ElegirUltima(); }, true},
@@ -127,9 +267,7 @@ class GridExtremosTest : public GridPulsacionesTest, public ::testing::WithParam
 public:
     // The test's body with the grid on the parameter's station.
     void EnLaEstacion(const std::function<void()>& cuerpo) { GridEstacionesTest::EnLaEstacion(GetParam(), cuerpo); }
-    // The count of a press where the list did not change: none where the
-    // station can tell, else one, as the list may have changed.
-    std::size_t ConteosSinCambio() const { return SabeSiCambio(GetParam()) ? 0u : 1u; }
+    std::size_t ConteosSinCambio() const { return GridPulsacionesTest::ConteosSinCambio(GetParam()); }
 };
 
 
@@ -140,35 +278,7 @@ public:
 // station's change, and wherever the station cannot tell, each counts it
 // once, and shows the end as it is now, numbered in it.
 TEST_P(GridExtremosTest, AnEndPressCountsOnlyWhereTheListMayHaveChanged) {
-    EnLaEstacion([&] {
-        for (const bool conBusqueda : {false, true}) {
-            for (const PulsacionAlExtremo& p : Pulsaciones()) {
-                for (const bool cambiado : {false, true}) {
-                    SCOPED_TRACE(std::string(p.nombre) + (conBusqueda ? ", searching every column" : "") +
-                                 (cambiado ? ", after a change" : ", nothing changed"));
-                    Escribir("DELETE FROM V_MV_CPTE");
-                    Llenar(45);
-                    Cargar(kColCliente);
-                    if (conBusqueda) BuscarEnTodas();
-                    p.antes(*this);
-                    const std::vector<long> antes = Mostradas();
-                    if (cambiado) {
-                        // An order added at the far end from the one reached, one before the page shown authorized.
-                        Insertar(100, p.alFinal ? "Cliente 000" : "Cliente 999", 1.0, "2024-01-01 00:00:00");
-                        Autorizar(p.alFinal ? 1 : 45);
-                    }
-                    TomarSentencias();
-                    p.pulsar(*this);
-                    EXPECT_EQ(Conteos(), cambiado ? 1u : ConteosSinCambio());
-                    EtiquetaDeLaLista(p.alFinal);
-                    PaginaDeLaLista();
-                    if (!cambiado && std::string(p.nombre).find(" on ") != std::string::npos) {
-                        EXPECT_EQ(Mostradas(), antes);
-                    }
-                }
-            }
-        }
-    });
+    EnLaEstacion([&] { PulsacionesAlExtremo(kColCliente, ConteosSinCambio(), false); });
 }
 
 // Another station adds orders before the start of page 1, or after the end
@@ -176,22 +286,15 @@ TEST_P(GridExtremosTest, AnEndPressCountsOnlyWhereTheListMayHaveChanged) {
 // them, counted; previous and next never number a page against the turn.
 TEST_P(GridExtremosTest, FirstAndLastShowOrdersAddedBeyondTheEnds) {
     EnLaEstacion([&] {
-        const struct {
-            const char* nombre;
-            bool alFinal;
-            std::function<void(GridPulsacionesTest&)> pulsar;
-        } casos[] = {
+        const Pulsacion casos[] = {
             {"first", false, [](GridPulsacionesTest& t) { t.Pulsar("cmdPrimero"); }},
             {"page 1 in the selector", false, [](GridPulsacionesTest& t) { t.Elegir(0); }},
             {"last", true, [](GridPulsacionesTest& t) { t.Pulsar("cmdUltimo"); }},
             {"the selector's last entry", true, [](GridPulsacionesTest& t) { t.ElegirUltima(); }},
         };
-        for (const auto& caso : casos) {
+        for (const Pulsacion& caso : casos) {
             SCOPED_TRACE(caso.nombre);
-            Escribir("DELETE FROM V_MV_CPTE");
-            Llenar(30);
-            Cargar(kColCliente);
-            if (caso.alFinal) Pulsar("cmdUltimo");
+            AlExtremo(30, caso.alFinal, kColCliente);
             for (long k = 101; k <= 115; ++k) {
                 Insertar(k, (caso.alFinal ? "Zz " : "Aa ") + std::to_string(k), 1.0, "2024-01-01 00:00:00");
             }
@@ -246,10 +349,7 @@ TEST_P(GridExtremosTest, NoAuthorizedOrderStaysShownAtAnEnd) {
         };
         for (const auto& caso : casos) {
             SCOPED_TRACE(caso.nombre);
-            Escribir("DELETE FROM V_MV_CPTE");
-            Llenar(30);
-            Cargar();
-            if (caso.alFinal) Pulsar("cmdUltimo");
+            AlExtremo(30, caso.alFinal);
             for (long k : Mostradas()) Autorizar(k);
             Pulsar(caso.boton);
             EXPECT_EQ(Mostradas(), Del(11, 20));
@@ -364,44 +464,7 @@ TEST_P(GridExtremosTest, APageThatCannotBeReadIsReportedAndThePageStays) {
 // the page shown is of the list as it is (nothing authorized shown), every
 // label without "≈" exact, and a page number never against the turn.
 TEST_P(GridExtremosTest, NothingChangedByOthersIsShownAsCurrent) {
-    EnLaEstacion([&] {
-        for (const unsigned semilla : {5u, 11u}) {
-            SCOPED_TRACE("seed " + std::to_string(semilla));
-            std::mt19937 azar(semilla);
-            Escribir("DELETE FROM V_MV_CPTE");
-            Llenar(40);
-            Cargar(kColImporte);
-            long nueva = 200;
-            for (int vuelta = 0; vuelta < 40; ++vuelta) {
-                SCOPED_TRACE("turn " + std::to_string(vuelta));
-                const std::vector<long> pagina = Mostradas();
-                if (azar() % 2 == 0 && !pagina.empty()) Autorizar(pagina[azar() % pagina.size()]);
-                if (azar() % 3 == 0) {
-                    Insertar(nueva, Nombre(nueva), azar() % 2 ? -1.0 : 1e6, "2024-01-01 00:00:00");
-                    ++nueva;
-                }
-                const char* botones[] = {"cmdSiguiente", "cmdAnterior", "cmdPrimero", "cmdUltimo", "cboPagSelect"};
-                const char* boton = botones[azar() % 5];
-                const std::int64_t antes = grid_.PaginaActual();
-                if (std::string(boton) == "cboPagSelect") {
-                    const int entradas = Control<QComboBox>("cboPagSelect")->count();
-                    const int extremo = azar() % 2 == 0 ? 0 : entradas - 1;
-                    Elegir(azar() % 2 == 0 ? extremo : static_cast<int>(azar() % static_cast<unsigned>(entradas)));
-                } else {
-                    Pulsar(boton);
-                }
-                if (Lista().empty()) break;
-                PaginaDeLaLista();
-                // Lower only where the list lost the pages up to it.
-                if (std::string(boton) == "cmdSiguiente") {
-                    EXPECT_GE(grid_.PaginaActual(), std::min(antes, grid_.UltimaPagina()));
-                }
-                if (std::string(boton) == "cmdAnterior") {
-                    EXPECT_LE(grid_.PaginaActual(), antes);
-                }
-            }
-        }
-    });
+    EnLaEstacion([&] { CaminarAlAzar(kColImporte); });
 }
 
 // In a page sequence shifted by others' changes, the label names the page
@@ -493,6 +556,155 @@ INSTANTIATE_TEST_SUITE_P(Estaciones, GridExtremosTest,
                          ::testing::Values(Estacion::Escribe, Estacion::SinMarca, Estacion::SoloLectura,
                                            Estacion::SoloLecturaSinAviso),
                          [](const ::testing::TestParamInfo<Estacion>& info) { return NombreDeEstacion(info.param); });
+
+// ---- Pages read by position ------------------------------------------------------------------
+
+// A list whose pages are read by position, on a station.
+struct PorPosicion {
+    const char* nombre;
+    Estacion estacion;
+    const ListaDePaginas* lista;
+};
+
+void PrintTo(const PorPosicion& p, std::ostream* os) { *os << p.nombre; }
+
+class GridPosicionTest : public GridPulsacionesTest, public ::testing::WithParamInterface<PorPosicion> {
+public:
+    void EnLaEstacion(const std::function<void()>& cuerpo) {
+        GridEstacionesTest::EnLaEstacion(GetParam().estacion, [&] {
+            UsarLista(*GetParam().lista);
+            cuerpo();
+        });
+    }
+    std::size_t ConteosSinCambio() const { return GridPulsacionesTest::ConteosSinCambio(GetParam().estacion); }
+    // A press, the tooltips cleared first.
+    void PulsarTrasBorrarAviso(const std::function<void()>& pulsar) {
+        QToolTip::showText(QPoint(0, 0), "-");
+        pulsar();
+    }
+};
+
+// Every press at an end counts the list where it may have changed, and
+// only there: where the station can tell that nothing changed, a press that
+// stays at an end reads nothing at all.
+TEST_P(GridPosicionTest, AnEndPressCountsOnlyWhereTheListMayHaveChanged) {
+    EnLaEstacion([&] { PulsacionesAlExtremo(0, ConteosSinCambio(), true); });
+}
+
+// Another station adds orders after the last page: next on it shows the
+// page that holds the order after those shown, as the list is now (the rest
+// of a short last page first), counted and numbered in it, and the pages
+// after it; on the list's last page, once nothing follows, it says so.
+TEST_P(GridPosicionTest, NextOnTheLastPageReachesTheOrdersAddedAfterIt) {
+    EnLaEstacion([&] {
+        auto unidas = [](std::vector<long> a, const std::vector<long>& b) {
+            a.insert(a.end(), b.begin(), b.end());
+            return a;
+        };
+        const struct {
+            long ordenes;
+            long desde, hasta;  // added after the last page
+            std::vector<std::vector<long>> paginas;  // shown by each next from the last page
+            std::int64_t primera;  // the number of the first of them
+        } casos[] = {
+            {40, 41, 55, {Del(41, 50), Del(51, 55)}, 5},
+            {25, 101, 115, {unidas(Del(21, 25), Del(101, 105)), Del(106, 115)}, 3},
+        };
+        for (const auto& caso : casos) {
+            SCOPED_TRACE(std::to_string(caso.ordenes) + " orders");
+            Escribir("DELETE FROM V_MV_CPTE");
+            Llenar(caso.ordenes);
+            Cargar();
+            Pulsar("cmdUltimo");
+            for (long k = caso.desde; k <= caso.hasta; ++k) Insertar(k, Nombre(k), 10.0 * k, "2024-01-01 00:00:00");
+            TomarSentencias();
+            Pulsar("cmdSiguiente");
+            const std::vector<std::string> sentencias = TomarSentencias();
+            EXPECT_EQ(Conteos(sentencias), 1u);
+            EXPECT_TRUE(std::any_of(sentencias.begin(), sentencias.end(), [](const std::string& s) {
+                return s.find("Paginacion") != std::string::npos &&
+                       (s.find(" OFFSET ") != std::string::npos || s.find(" NOT IN ") != std::string::npos);
+            })) << "the page is read by position";
+            EXPECT_EQ(Mostradas(), caso.paginas[0]);
+            const auto ultima = GridQuery::CantidadPaginas(caso.ordenes + caso.hasta - caso.desde + 1, kPorPagina);
+            EXPECT_EQ(TextoEtiqueta(), Etiqueta(caso.primera, ultima));
+            PaginaDeLaLista();
+            for (std::size_t i = 1; i < caso.paginas.size(); ++i) {
+                Pulsar("cmdSiguiente");
+                EXPECT_EQ(Mostradas(), caso.paginas[i]);
+                PaginaDeLaLista();
+            }
+            EtiquetaDeLaLista(true);
+            // The last order authorized: nothing follows the page shown.
+            Autorizar(caso.paginas.back().back());
+            PulsarTrasBorrarAviso([&] { Pulsar("cmdSiguiente"); });
+            EXPECT_TRUE(DiceNadaMas("cmdSiguiente"));
+            EtiquetaDeLaLista(true);
+            PaginaDeLaLista();
+        }
+    });
+}
+
+// Another station adds orders before page 1: previous on it shows page 1 as
+// the list is now, counted, and says nothing comes before it.
+TEST_P(GridPosicionTest, PreviousOnPageOneShowsTheOrdersAddedBeforeIt) {
+    EnLaEstacion([&] {
+        Llenar(30);
+        Cargar();
+        for (long k = 101; k <= 115; ++k) Insertar(k, "Aa " + std::to_string(k), 1.0, "2024-01-01 00:00:00");
+        TomarSentencias();
+        PulsarTrasBorrarAviso([&] { Pulsar("cmdAnterior"); });
+        EXPECT_EQ(Conteos(), 1u);
+        EXPECT_TRUE(DiceNadaMas("cmdAnterior"));
+        EXPECT_EQ(Mostradas(), Del(101, 110));
+        EtiquetaDeLaLista(false);
+        Pulsar("cmdSiguiente");
+        EXPECT_EQ(Mostradas(), (std::vector<long>{111, 112, 113, 114, 115, 1, 2, 3, 4, 5}));
+        PaginaDeLaLista();
+    });
+}
+
+// On page 1 (or the last page) another station authorizes the orders
+// shown: previous (next), by its button or its keys, shows the list's end
+// as it is now and says nothing more lies that way; the turn back shows the
+// other page.
+TEST_P(GridPosicionTest, NoAuthorizedOrderStaysShownAtAnEnd) {
+    EnLaEstacion([&] {
+        const Pulsacion casos[] = {
+            {"previous", false, [](GridPulsacionesTest& t) { t.Pulsar("cmdAnterior"); }},
+            {"page up", false, [](GridPulsacionesTest& t) { t.Tecla(ui::vk::PageUp, 1, 1); }},
+            {"up twice on row 1", false, [](GridPulsacionesTest& t) { t.Tecla(ui::vk::Up, 1, 2); }},
+            {"next", true, [](GridPulsacionesTest& t) { t.Pulsar("cmdSiguiente"); }},
+            {"page down", true, [](GridPulsacionesTest& t) { t.Tecla(ui::vk::PageDown, 1, 1); }},
+            {"down twice on the last row", true,
+             [](GridPulsacionesTest& t) { t.Tecla(ui::vk::Down, t.UltimaFila(), 2); }},
+        };
+        for (const Pulsacion& caso : casos) {
+            SCOPED_TRACE(caso.nombre);
+            AlExtremo(30, caso.alFinal);
+            for (long k : Mostradas()) Autorizar(k);
+            PulsarTrasBorrarAviso([&] { caso.pulsar(*this); });
+            EXPECT_TRUE(DiceNadaMas(caso.alFinal ? "cmdSiguiente" : "cmdAnterior"));
+            EXPECT_EQ(Mostradas(), Del(11, 20));
+            EtiquetaDeLaLista(caso.alFinal);
+            Pulsar(caso.alFinal ? "cmdAnterior" : "cmdSiguiente");
+            EXPECT_EQ(Mostradas(), caso.alFinal ? Del(1, 10) : Del(21, 30));
+            EtiquetaDeLaLista(!caso.alFinal);
+        }
+    });
+}
+
+// Seeded walks while another station adds and authorizes orders: every
+// label without "≈" exact, a page number never against the turn.
+TEST_P(GridPosicionTest, NothingChangedByOthersIsShownAsCurrent) {
+    EnLaEstacion([&] { CaminarAlAzar(0); });
+}
+
+INSTANTIATE_TEST_SUITE_P(PorPosicion, GridPosicionTest,
+                         ::testing::Values(PorPosicion{"SqliteMayWrite", Estacion::Escribe, &kListas[1]},
+                                           PorPosicion{"SqliteTellsNothing", Estacion::SinMarca, &kListas[1]},
+                                           PorPosicion{"SqlServerTellsNothing", Estacion::SinMarca, &kListas[2]}),
+                         [](const ::testing::TestParamInfo<PorPosicion>& info) { return info.param.nombre; });
 
 // ---- Where the station learns to tell -------------------------------------------------------
 
@@ -592,7 +804,8 @@ TEST_F(GridPulsacionesTest, AChangeBetweenTheCountAndThePageLeavesItsNumbersAppr
 
 // A count that fails on a turn stops the turn and says so, once: the page
 // shown stays, with its label and numbers, whether or not the connection
-// tells of changes; the same turn counts again the next time.
+// tells of changes, whether or not its pages are read by position; the same
+// turn counts again the next time.
 TEST_F(GridPulsacionesTest, AFailedCountStopsTheTurnAndSaysSo) {
     EnLaEstacion(Estacion::SinMarca, [&] {
         const struct {
@@ -619,31 +832,38 @@ TEST_F(GridPulsacionesTest, AFailedCountStopsTheTurnAndSaysSo) {
                  t.Autorizar(5);
              },
              "cmdAnterior"},
+            {"previous on page 1, one of its orders authorized", -1,
+             [](GridPulsacionesTest& t) { t.Autorizar(5); }, "cmdAnterior"},
         };
-        for (const bool conMarca : {true, false}) {
-            for (const auto& caso : casos) {
-                SCOPED_TRACE(std::string(caso.nombre) + (conMarca ? "" : ", on a connection that tells nothing"));
-                SinMarca()->conMarca = conMarca;
-                Escribir("DELETE FROM V_MV_CPTE");
-                Llenar(30);
-                Cargar();
-                caso.antes(*this);
-                const std::vector<long> claves = Mostradas();
-                const std::vector<long> numeros = Numeros();
-                const std::string etiqueta = TextoEtiqueta();
-                SinMarca()->fallarConteos = true;
-                operator_.ClearShown();
-                for (int i = 0; i < 4; ++i) operator_.AnswerMsgBox(ui::vbOK);
-                Pulsar(caso.boton);
-                ASSERT_EQ(operator_.Shown().size(), 1u);
-                EXPECT_NE(operator_.Shown()[0].prompt.find("the count failed"), std::string::npos);
-                EXPECT_EQ(Mostradas(), claves);
-                EXPECT_EQ(Numeros(), numeros);
-                EXPECT_EQ(TextoEtiqueta(), etiqueta);
-                SinMarca()->fallarConteos = false;
-                Pulsar(caso.boton);
-                if (caso.extremo != 0) EtiquetaDeLaLista(caso.extremo > 0);
-                PaginaDeLaLista();
+        for (const ListaDePaginas& lista : kListas) {
+            for (const bool conMarca : {true, false}) {
+                if (lista.servidor && conMarca) continue;  // a server tells nothing
+                for (const auto& caso : casos) {
+                    SCOPED_TRACE(std::string(caso.nombre) + ", " + lista.nombre +
+                                 (conMarca ? "" : ", on a connection that tells nothing"));
+                    SinMarca()->conMarca = conMarca;
+                    UsarLista(lista);
+                    Escribir("DELETE FROM V_MV_CPTE");
+                    Llenar(30);
+                    Cargar();
+                    caso.antes(*this);
+                    const std::vector<long> claves = Mostradas();
+                    const std::vector<long> numeros = Numeros();
+                    const std::string etiqueta = TextoEtiqueta();
+                    SinMarca()->fallarConteos = true;
+                    operator_.ClearShown();
+                    for (int i = 0; i < 4; ++i) operator_.AnswerMsgBox(ui::vbOK);
+                    Pulsar(caso.boton);
+                    ASSERT_EQ(operator_.Shown().size(), 1u);
+                    EXPECT_NE(operator_.Shown()[0].prompt.find("the count failed"), std::string::npos);
+                    EXPECT_EQ(Mostradas(), claves);
+                    EXPECT_EQ(Numeros(), numeros);
+                    EXPECT_EQ(TextoEtiqueta(), etiqueta);
+                    SinMarca()->fallarConteos = false;
+                    Pulsar(caso.boton);
+                    if (caso.extremo != 0) EtiquetaDeLaLista(caso.extremo > 0);
+                    PaginaDeLaLista();
+                }
             }
         }
     });

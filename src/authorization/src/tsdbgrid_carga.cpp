@@ -272,6 +272,7 @@ bool TsDbGrid::CargarGridInterno(std::optional<std::int64_t> pedida) {
     std::int64_t numero = pedida.value_or(PaginaDelSelector());
     const bool sigue = siguePagina_ && paginaMostrada_ > 0;
     if (!sigue && !ContarSiCambio(numero)) return Abandonar();
+    if (sigue && !q_.PuedeContinuar() && !ContarAlExtremo(numero)) return Abandonar();
     ConsultaDePagina consulta;
     std::optional<adodb::ChangeMark> leida = MarcaActual();
     std::optional<PaginaLeida> pagina = LeerPaginaDeLista(numero, consulta);
@@ -384,6 +385,24 @@ std::optional<PaginaLeida> TsDbGrid::LeerPaginaDeLista(std::int64_t numero, Cons
 bool TsDbGrid::ContarSiCambio(std::int64_t& numero) {
     if (PuedeHaberCambiado() && !vb::RunStep([this] { Recontar(); }, ReportarError)) return false;
     numero = std::clamp<std::int64_t>(numero, 1, std::max<std::int64_t>(ultimaPagina_, 1));
+    return true;
+}
+
+// A turn by position (next or previous, to page `numero`) that reaches an
+// end of the list, or stands at it, reads it as the list is now: where it
+// may have changed it is counted first, and the turn reads the page that
+// holds the row after the rows shown (before them, going back), by its place
+// in the list counted. Where no row is left that way, the turn reads that
+// end, and its button says so. False when the count failed.
+bool TsDbGrid::ContarAlExtremo(std::int64_t& numero) {
+    if ((numero > 1 && numero < ultimaPagina_) || !PuedeHaberCambiado()) return true;
+    if (!vb::RunStep([this] { Recontar(); }, ReportarError)) return false;
+    const bool adelante = numero > paginaMostrada_;
+    const std::int64_t lugar = adelante ? filasAntes_ + filasMostradas_ : filasAntes_ - 1;
+    const bool nadaMas = adelante ? lugar >= totalRegistros_ : lugar < 0;
+    if (nadaMas) AvisarNadaMas(adelante);
+    numero = nadaMas ? (adelante ? ultimaPagina_ : 1) : lugar / std::max<long>(q_.PageSize, 1) + 1;
+    numero = std::clamp<std::int64_t>(numero, 1, ultimaPagina_);
     return true;
 }
 

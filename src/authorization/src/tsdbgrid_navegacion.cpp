@@ -119,19 +119,29 @@ void TsDbGrid::cboPagSelect_Click(int indice) {
 // of the page shown as far as the list goes now, past the pages counted at
 // load too: orders other stations added since are reached, and where nothing
 // more follows the page shown stays, or the list's end as it is now is shown.
+// Where pages are read by position, next and previous at an end read it
+// again where the list may have changed (ContarAlExtremo).
 
 void TsDbGrid::cmdPrimero_Click() {
     if (Cargando() || (paginaActual_ <= 1 && !PuedeHaberCambiado())) return;
     Pasar(1, false);
 }
 
+// Whether a turn that way (`adelante`) has nothing to read: the page shown is
+// the list's end that way, read by position, and the list cannot have
+// changed since it was counted.
+bool TsDbGrid::NadaMasPorPosicion(bool adelante) {
+    const bool alExtremo = adelante ? paginaActual_ >= ultimaPagina_ : paginaActual_ <= 1;
+    return alExtremo && !q_.PuedeContinuar() && !PuedeHaberCambiado();
+}
+
 void TsDbGrid::cmdAnterior_Click() {
-    if (Cargando() || (paginaActual_ <= 1 && !q_.PuedeContinuar())) return;
+    if (Cargando() || NadaMasPorPosicion(false)) return;
     Pasar(paginaActual_ - 1, true);
 }
 
 void TsDbGrid::cmdSiguiente_Click() {
-    if (Cargando() || (paginaActual_ >= ultimaPagina_ && !q_.PuedeContinuar())) return;
+    if (Cargando() || NadaMasPorPosicion(true)) return;
     Pasar(paginaActual_ + 1, true);
 }
 

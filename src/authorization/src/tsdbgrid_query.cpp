@@ -569,6 +569,13 @@ std::string GridQuery::ConsultaPagina(std::int64_t pagina, adodb::Dialect dialec
     return q;
 }
 
+ConsultaDePagina GridQuery::ConsultaPorPosicion(std::int64_t pagina, adodb::Dialect dialecto) {
+    ConsultaDePagina c;
+    c.texto = ConsultaPagina(pagina, dialecto);
+    c.saltadas = TramoPagina(pagina).saltar;
+    return c;
+}
+
 // ---- Reading a page on SQLite -------------------------------------------------------
 
 std::vector<std::string> GridQuery::ColumnasFijas() const {
@@ -1068,11 +1075,7 @@ PaginaLeida LeerPagina(adodb::Recordset& rs, const ConsultaDePagina& consulta) {
 ConsultaDePagina ConsultaParaPagina(foundation::DB_Dll& db, GridQuery& consulta, std::int64_t pagina,
                                     std::int64_t total) {
     const adodb::Dialect dialecto = DialectoPagina(db);
-    if (dialecto != kSqlite) {
-        ConsultaDePagina c;
-        c.texto = consulta.ConsultaPagina(pagina, dialecto);
-        return c;
-    }
+    if (dialecto != kSqlite) return consulta.ConsultaPorPosicion(pagina, dialecto);
     return consulta.ConsultaSqlite(consulta.AccesoPagina(pagina, total), pagina, total);
 }
 

@@ -18,21 +18,24 @@
 // AnchoParaAbrir tell a host how large to make it;
 // LimitarColumnasAlAncho caps the text columns so that every column shows.
 //
-// Paging follows the list as it stands, which other stations change: next
-// and previous go on from the edge rows of the page shown as far as the list
-// goes (past the pages counted at load too), first and last read its ends.
-// Every decision asks one question, whether the list may have changed since
-// it was counted, and where the connection cannot tell the answer is yes. The
-// list is counted again only where it may have changed: when a page read does
-// not fit the count, when a turn reaches an end, and before a page is picked
-// (first, last, the selector), the ends too when already shown. A turn that
-// finds nothing more keeps the page shown when nothing changed, else shows the
-// list's end as it is now. A page is numbered by its first row (1 only at the
-// list's start, the last number only at its end), and a number never goes
-// back against the turn (unless the list lost the pages up to it). Numbers
-// are exact only where the list did not change between the count and the
-// page's read; else, until the next count, they are shown as approximate
-// ("Página ≈7 de 311").
+// Paging follows the list as it stands, which other stations change: next and
+// previous go on from the edge rows of the page shown as far as the list goes
+// (past the pages counted at load too), first and last read its ends. Every
+// decision asks one question, whether the list may have changed since it was
+// counted, and where the connection cannot tell the answer is yes. The list is
+// counted again only where it may have changed: when a page read does not fit
+// the count, when a turn reaches an end, and before a page is picked (first,
+// last, the selector), the ends too when already shown. A turn that finds
+// nothing more keeps the page shown when nothing changed, else shows the
+// list's end as it is now. Where pages are read by position (no edge rows to
+// go on from), a turn that reaches or stands at an end of a list that may have
+// changed counts it first and reads the page holding the row after (before)
+// the rows shown, or that end. A page is numbered by its first row (1 only at
+// the list's start, the last number only at its end), and a number never goes
+// back against the turn (unless the list lost the pages up to it). Numbers are
+// exact only where the list did not change between the count and the page's
+// read; else, until the next count, they are shown as approximate ("Página ≈7
+// de 311").
 //
 // User-interface thread only. Loads pump events; while one runs, the
 // navigation, sort and reload commands are ignored, so no load is ever
@@ -236,6 +239,7 @@ private:
     bool CargarGridInterno(std::optional<std::int64_t> pedida = std::nullopt);
     bool Abandonar();
     bool ContarSiCambio(std::int64_t& numero);
+    bool ContarAlExtremo(std::int64_t& numero);
     std::optional<PaginaLeida> LeerPaginaDeLista(std::int64_t numero, ConsultaDePagina& consulta);
     void AvisarNadaMas(bool adelante);
     bool QuedarseEnLaPagina(bool adelante, const std::optional<adodb::ChangeMark>& leida);
@@ -284,6 +288,7 @@ private:
     void SeleccionarPagina(std::int64_t indice);
     void PaginaElegida();
     void Pasar(std::int64_t pagina, bool sigue);
+    bool NadaMasPorPosicion(bool adelante);
     void VolverAPaginaMostrada();
     void cmdPrimero_Click();
     void cmdAnterior_Click();

@@ -178,6 +178,9 @@ public:
     // The whole page query: runs ArmarOrden and ArmarWhere, then joins the
     // pieces. On SQLite the page is read from the start (LIMIT and OFFSET).
     std::string ConsultaPagina(std::int64_t pagina, adodb::Dialect dialecto);
+    // The same as a page query read by position: it skips the rows of the
+    // pages before it, from the start.
+    ConsultaDePagina ConsultaPorPosicion(std::int64_t pagina, adodb::Dialect dialecto);
     // The ORDER BY of the page query: OrderBy with the key column last.
     std::string OrdenPagina() const;
     // The same for the outer query, its columns named through Paginacion
