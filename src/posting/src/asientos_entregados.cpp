@@ -54,6 +54,7 @@ std::optional<std::pair<std::string, std::int32_t>> NumeroDeClave(const std::str
 }
 
 bool EsBlanco(char c) { return c == ' ' || c == '\t'; }
+bool EsSaltoDeLinea(char c) { return c == '\r' || c == '\n'; }
 
 // Calls `cada(linea, inicio)` for each line of the text (split at CR and
 // LF), without the blanks around it nor a closing ";"; `inicio` is where
@@ -62,8 +63,9 @@ template <class F>
 void PorLinea(std::string_view texto, F&& cada) {
     std::size_t desde = 0;
     while (desde < texto.size()) {
-        std::size_t hasta = texto.find_first_of("\r\n", desde);
-        if (hasta == std::string_view::npos) hasta = texto.size();
+        // A plain scan: find_first_of looks each character up in its set.
+        const std::size_t hasta =
+            static_cast<std::size_t>(std::find_if(texto.begin() + desde, texto.end(), EsSaltoDeLinea) - texto.begin());
         std::size_t inicio = desde;
         std::size_t fin = hasta;
         while (inicio < fin && EsBlanco(texto[inicio])) ++inicio;

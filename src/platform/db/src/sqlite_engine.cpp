@@ -441,9 +441,15 @@ private:
     }
 
     std::shared_ptr<const Batch> Adapt(const std::string& sql) {
+        const auto adapt = [&] {
+            return std::make_shared<const Batch>(
+                sqlite::AdaptBatch(sql, [this](const std::string& table) { return Columns(table); }));
+        };
+        // A text this long is a batch built once: kept, it would hold a copy
+        // of itself and of its statements until the cache fills.
+        if (sql.size() > kCachedTextLimit) return adapt();
         if (auto it = cache_.find(sql); it != cache_.end()) return it->second;
-        auto batch = std::make_shared<const Batch>(sqlite::AdaptBatch(
-            sql, [this](const std::string& table) { return Columns(table); }));
+        auto batch = adapt();
         if (cache_.size() >= kCacheSize) cache_.clear();
         cache_.emplace(sql, batch);
         return batch;
@@ -711,6 +717,7 @@ private:
     }
 
     static constexpr std::size_t kCacheSize = 256;
+    static constexpr std::size_t kCachedTextLimit = 64 * 1024;
     static constexpr std::size_t kKeptSize = 32;
     sqlite3* db_;
     bool utf8_ = false;  // the file keeps its texts in UTF-8
