@@ -70,7 +70,7 @@ TypeInfo DeclaredType(const char* declared) {
     }
     const long text = length > 0 ? length : 255;
     struct Entry {
-        const char* name;
+        std::string_view name;  // its length known: no strlen for each column read
         TypeInfo info;
     };
     static const Entry kTypes[] = {
