@@ -142,18 +142,19 @@ public:
         return registro;
     }
 
-    void Agrega(const Entregado& entregado) {
-        if (auto hallado = porClave_.find(Clave(entregado)); hallado != porClave_.end()) {
+    void Agrega(Entregado entregado) {
+        std::string clave = Clave(entregado);
+        if (auto hallado = porClave_.find(clave); hallado != porClave_.end()) {
             Entregado& e = *hallado->second;
-            for (const std::string& marca : entregado.marcas) {
-                e.marcas.push_back(marca);
+            for (std::string& marca : entregado.marcas) {
+                e.marcas.push_back(std::move(marca));
                 IndexaMarca(hallado->second, e.marcas.size() - 1);
             }
             e.explica = e.explica || entregado.explica;
             return;
         }
-        lista_.push_front(entregado);
-        porClave_[Clave(entregado)] = lista_.begin();
+        lista_.push_front(std::move(entregado));
+        porClave_.emplace(std::move(clave), lista_.begin());
         Indexa(lista_.begin(), +1);
     }
 
@@ -398,13 +399,13 @@ void Sigue(const std::string& sentencia, bool /*corrio*/) {
 
 }  // namespace
 
-void Entrega(const Entregado& entregado) {
+void Entrega(Entregado entregado) {
     [[maybe_unused]] static const bool seguido = [] {
         foundation::Db().AgregaExplicacionRechazo(ExplicaRechazo);
         foundation::Db().AgregaSeguimiento(Sigue);
         return true;
     }();
-    Registro::DeLaConexion().Agrega(entregado);
+    Registro::DeLaConexion().Agrega(std::move(entregado));
 }
 
 void Retira(const std::string& documento, std::int32_t numero) { Registro::DeLaConexion().Quita(documento, numero); }

@@ -867,19 +867,18 @@ std::string DayFirstToIso(std::string_view literal) {
 
 Batch AdaptBatch(std::string_view sqlServerText, const ColumnsLookup& columns) {
     StatementReader reader(sqlServerText);
-    struct Item {
-        Batch::Command command = Batch::Command::None;
-        Step step;
-    };
-    std::vector<Item> items;
+    Batch batch;
+    // The transaction commands among the statements, in order; the others
+    // are the batch's steps.
+    std::vector<Batch::Command> commands;
     Context context;
     context.columns = &columns;
     try {
         for (Tokens statement; reader.Next(statement);) {
             if (std::optional<Batch::Command> command = TransactionCommand(statement)) {
-                items.push_back({*command, {}});
+                commands.push_back(*command);
             } else if (std::optional<Step> step = AdaptStatement(std::move(statement), context)) {
-                items.push_back({Batch::Command::None, std::move(*step)});
+                batch.steps.push_back(std::move(*step));
             }
             // The texts a rewrite made are joined into its step by now.
             context.arena.Clear();
@@ -890,17 +889,14 @@ Batch AdaptBatch(std::string_view sqlServerText, const ColumnsLookup& columns) {
         reader.ReadToTheEnd();
         throw;
     }
-    const std::size_t markers = reader.Markers();
-
-    Batch batch;
-    batch.markers = markers;
-    if (items.size() == 1 && items[0].command != Batch::Command::None) {
-        batch.command = items[0].command;
+    batch.markers = reader.Markers();
+    if (commands.size() == 1 && batch.steps.empty()) {
+        batch.command = commands[0];
         return batch;
     }
     int open = 0;
-    for (Item& item : items) {
-        switch (item.command) {
+    for (const Batch::Command command : commands) {
+        switch (command) {
             case Batch::Command::BeginTrans:
                 ++open;
                 break;
@@ -911,7 +907,6 @@ Batch AdaptBatch(std::string_view sqlServerText, const ColumnsLookup& columns) {
             case Batch::Command::RollbackTrans:
                 RaiseSyntax("ROLLBACK TRANSACTION inside a batch is not supported (a batch that fails is rolled back whole)");
             case Batch::Command::None:
-                batch.steps.push_back(std::move(item.step));
                 break;
         }
     }
