@@ -14,7 +14,7 @@ namespace foundation::detail {
 // The statement without its "@Admin_" markers (any letter case), which make
 // it read a table instead of the table's synonym. Text inside string literals
 // is left as it is.
-std::string QuitaMarcas(const std::string& sql);
+std::string QuitaMarcas(std::string sql);
 
 // The statement with `cambio` applied to each stretch outside its string
 // literals ('...', doubled apostrophes inside), so that no value is rewritten.

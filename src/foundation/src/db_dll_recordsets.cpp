@@ -1,5 +1,6 @@
 // DB_Dll: recordsets, statements and table lookups.
 #include <regex>
+#include <utility>
 
 #include "db_dll_internal.h"
 #include "foundation/db_dll.h"
@@ -168,7 +169,7 @@ bool DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, const std::vector<vb:
             !Contiene(SentenciaSQL, "DELETE") && !Contiene(SentenciaSQL, "@ADMIN_")) {
             SentenciaSQL = SS_TSinonimos(SentenciaSQL);
         } else {
-            SentenciaSQL = detail::QuitaMarcas(SentenciaSQL);
+            SentenciaSQL = detail::QuitaMarcas(std::move(SentenciaSQL));
         }
         if (!Valores.empty()) {
             gCnn.Execute(EsOracle() ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL, Valores, RecordsAffected);

@@ -231,8 +231,8 @@ std::string DB_Dll::StripFileName(const std::string& rsFileName) {
 
 namespace detail {
 
-std::string QuitaMarcas(const std::string& sql) {
-    if (!vb::Contains(sql, "@Admin_", vb::Compare::Text)) return sql;  // nothing marked
+std::string QuitaMarcas(std::string sql) {
+    if (!vb::Contains(sql, "@Admin_", vb::Compare::Text)) return sql;  // nothing marked: no copy
     return FueraDeLiterales(sql, SinMarcas);
 }
 

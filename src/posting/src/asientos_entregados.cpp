@@ -17,6 +17,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -54,42 +55,69 @@ std::optional<std::pair<std::string, std::int32_t>> NumeroDeClave(const std::str
 }
 
 bool EsBlanco(char c) { return c == ' ' || c == '\t'; }
+bool EsSaltoDeLinea(char c) { return c == '\r' || c == '\n'; }
 
-// Calls `cada(linea, inicio)` for each line of the text (split at CR and
-// LF), without the blanks around it nor a closing ";"; `inicio` is where
-// the line's text begins. Blank lines are left out.
+// A line of a text (split at CR and LF), without the blanks around it nor
+// a closing ";": `inicio` is where its text begins, `siguiente` where the
+// next line starts.
+struct Linea {
+    std::string_view texto;
+    std::size_t inicio;
+    std::size_t siguiente;
+};
+
+Linea LineaDesde(std::string_view texto, std::size_t desde) {
+    // A plain scan: find_first_of looks each character up in its set.
+    const auto salto = std::find_if(texto.begin() + static_cast<std::ptrdiff_t>(desde), texto.end(), EsSaltoDeLinea);
+    const auto hasta = static_cast<std::size_t>(salto - texto.begin());
+    std::size_t inicio = desde;
+    std::size_t fin = hasta;
+    while (inicio < fin && EsBlanco(texto[inicio])) ++inicio;
+    while (fin > inicio && (EsBlanco(texto[fin - 1]) || texto[fin - 1] == ';')) --fin;
+    return {texto.substr(inicio, fin - inicio), inicio, hasta + 1};
+}
+
+// Calls `cada(linea, inicio)` for each line of the text that is not blank.
 template <class F>
 void PorLinea(std::string_view texto, F&& cada) {
-    std::size_t desde = 0;
-    while (desde < texto.size()) {
-        std::size_t hasta = texto.find_first_of("\r\n", desde);
-        if (hasta == std::string_view::npos) hasta = texto.size();
-        std::size_t inicio = desde;
-        std::size_t fin = hasta;
-        while (inicio < fin && EsBlanco(texto[inicio])) ++inicio;
-        while (fin > inicio && (EsBlanco(texto[fin - 1]) || texto[fin - 1] == ';')) --fin;
-        if (fin > inicio) cada(texto.substr(inicio, fin - inicio), inicio);
-        desde = hasta + 1;
+    for (std::size_t desde = 0; desde < texto.size();) {
+        const Linea linea = LineaDesde(texto, desde);
+        if (!linea.texto.empty()) cada(linea.texto, linea.inicio);
+        desde = linea.siguiente;
     }
 }
 
-// The first line of a mark, as PorLinea reads it.
+// The first line of a mark that is not blank, as PorLinea reads it.
 std::string_view PrimeraLinea(std::string_view marca) {
-    std::string_view primera;
-    PorLinea(marca, [&](std::string_view linea, std::size_t) {
-        if (primera.empty()) primera = linea;
-    });
-    return primera;
+    for (std::size_t desde = 0; desde < marca.size();) {
+        const Linea linea = LineaDesde(marca, desde);
+        if (!linea.texto.empty()) return linea.texto;
+        desde = linea.siguiente;
+    }
+    return {};
 }
 
 std::size_t Hash(std::string_view texto) { return std::hash<std::string_view>{}(texto); }
 
 // Whether the statement holds the mark from `inicio` on, where its line
-// `linea` stands: the mark's first line is that line, and a mark of
-// several lines goes on as the statement does.
-bool EstaEn(std::string_view sentencia, std::size_t inicio, std::string_view linea, std::string_view marca) {
-    if (PrimeraLinea(marca) != linea) return false;
+// `linea` stands: the mark's first line `primera` is that line, and a mark
+// of several lines goes on as the statement does.
+bool EstaEn(std::string_view sentencia, std::size_t inicio, std::string_view linea, std::string_view marca,
+            std::string_view primera) {
+    if (primera != linea) return false;
     return marca.size() <= linea.size() || sentencia.compare(inicio, marca.size(), marca) == 0;
+}
+
+// Whether the line of `hash` stood already somewhere else than `inicio`;
+// records where it stands first.
+bool VistaEnOtraParte(std::unordered_multimap<std::size_t, std::pair<std::string_view, std::size_t>>& lineas,
+                      std::size_t hash, std::string_view linea, std::size_t inicio) {
+    const auto [desde, hasta] = lineas.equal_range(hash);
+    for (auto it = desde; it != hasta; ++it) {
+        if (it->second.first == linea) return it->second.second != inicio;
+    }
+    lineas.emplace(hash, std::pair{linea, inicio});
+    return false;
 }
 
 // Where a refused statement holds the records it holds a mark of.
@@ -114,18 +142,19 @@ public:
         return registro;
     }
 
-    void Agrega(const Entregado& entregado) {
-        if (auto hallado = porClave_.find(Clave(entregado)); hallado != porClave_.end()) {
+    void Agrega(Entregado entregado) {
+        std::string clave = Clave(entregado);
+        if (auto hallado = porClave_.find(clave); hallado != porClave_.end()) {
             Entregado& e = *hallado->second;
-            for (const std::string& marca : entregado.marcas) {
-                e.marcas.push_back(marca);
+            for (std::string& marca : entregado.marcas) {
+                e.marcas.push_back(std::move(marca));
                 IndexaMarca(hallado->second, e.marcas.size() - 1);
             }
             e.explica = e.explica || entregado.explica;
             return;
         }
-        lista_.push_front(entregado);
-        porClave_[Clave(entregado)] = lista_.begin();
+        lista_.push_front(std::move(entregado));
+        porClave_.emplace(std::move(clave), lista_.begin());
         Indexa(lista_.begin(), +1);
     }
 
@@ -135,16 +164,21 @@ public:
     Hallados EnLaSentencia(std::string_view sentencia) const {
         Hallados hallados;
         if (porMarca_.empty()) return hallados;
-        std::unordered_map<const Entregado*, std::size_t> vistos;
-        std::unordered_map<std::string_view, std::size_t> lineas;
+        // Sized for the marks the statement can hold, a line being longer
+        // than a few characters: no growing on the way.
+        const std::size_t cabida = std::min(porMarca_.size(), sentencia.size() / 32 + 1);
+        std::unordered_set<const Entregado*> vistos(cabida);
+        // Where each line that holds a mark stands first, by its hash.
+        std::unordered_multimap<std::size_t, std::pair<std::string_view, std::size_t>> lineas(cabida);
         PorLinea(sentencia, [&](std::string_view linea, std::size_t inicio) {
-            const auto [desde, hasta] = porMarca_.equal_range(Hash(linea));
+            const std::size_t hash = Hash(linea);
+            const auto [desde, hasta] = porMarca_.equal_range(hash);
             for (auto it = desde; it != hasta; ++it) {
-                const Entregado& e = *it->second.registro;
-                if (!EstaEn(sentencia, inicio, linea, e.marcas[it->second.marca])) continue;
-                const auto [linea_, nueva] = lineas.emplace(linea, inicio);
-                if (!nueva && linea_->second != inicio) hallados.repetido = true;
-                if (vistos.emplace(&e, inicio).second) hallados.registros.emplace_back(inicio, &e);
+                const Marca& marca = it->second;
+                const Entregado& e = *marca.registro;
+                if (!EstaEn(sentencia, inicio, linea, e.marcas[marca.marca], marca.Primera())) continue;
+                hallados.repetido = hallados.repetido || VistaEnOtraParte(lineas, hash, linea, inicio);
+                if (vistos.insert(&e).second) hallados.registros.emplace_back(inicio, &e);
             }
         });
         return hallados;
@@ -153,13 +187,13 @@ public:
     // Drops the records a statement holds a mark of.
     void QuitaLosDe(const std::string& sentencia) {
         for (const auto& [posicion, e] : EnLaSentencia(sentencia).registros) {
-            Borra(porClave_.at(Clave(*e)));
+            if (const auto hallado = porClave_.find(Clave(*e)); hallado != porClave_.end()) Borra(hallado);
         }
     }
 
     void Quita(const std::string& documento, std::int32_t numero) {
         const auto hallado = porClave_.find(Clave(documento, numero));
-        if (hallado != porClave_.end()) Borra(hallado->second);
+        if (hallado != porClave_.end()) Borra(hallado);
     }
 
     bool TieneDocumento(const std::string& documento) const { return documentos_.contains(documento); }
@@ -210,10 +244,15 @@ public:
 private:
     using Lista = std::list<Entregado>;
 
-    // A mark of a record, by its place in the record's marks.
+    // A mark of a record, by its place in the record's marks, and where its
+    // first line stands in it.
     struct Marca {
         Lista::iterator registro;
         std::size_t marca;
+        std::size_t desde;
+        std::size_t largo;
+
+        std::string_view Primera() const { return std::string_view(registro->marcas[marca]).substr(desde, largo); }
     };
 
     static std::string Clave(const std::string& documento, std::int32_t numero) {
@@ -222,12 +261,16 @@ private:
     static std::string Clave(const Entregado& e) { return Clave(e.documento, e.asiento.numero); }
 
     void IndexaMarca(Lista::iterator registro, std::size_t marca) {
-        porMarca_.emplace(Hash(PrimeraLinea(registro->marcas[marca])), Marca{registro, marca});
+        const std::string_view texto = registro->marcas[marca];
+        const std::string_view primera = PrimeraLinea(texto);
+        const std::size_t desde = primera.empty() ? 0 : static_cast<std::size_t>(primera.data() - texto.data());
+        porMarca_.emplace(Hash(primera), Marca{registro, marca, desde, primera.size()});
     }
 
-    void Borra(Lista::iterator registro) {
+    void Borra(std::unordered_map<std::string, Lista::iterator>::iterator clave) {
+        const Lista::iterator registro = clave->second;
         Indexa(registro, -1);
-        porClave_.erase(Clave(*registro));
+        porClave_.erase(clave);
         lista_.erase(registro);
     }
 
@@ -356,13 +399,13 @@ void Sigue(const std::string& sentencia, bool /*corrio*/) {
 
 }  // namespace
 
-void Entrega(const Entregado& entregado) {
+void Entrega(Entregado entregado) {
     [[maybe_unused]] static const bool seguido = [] {
         foundation::Db().AgregaExplicacionRechazo(ExplicaRechazo);
         foundation::Db().AgregaSeguimiento(Sigue);
         return true;
     }();
-    Registro::DeLaConexion().Agrega(entregado);
+    Registro::DeLaConexion().Agrega(std::move(entregado));
 }
 
 void Retira(const std::string& documento, std::int32_t numero) { Registro::DeLaConexion().Quita(documento, numero); }

@@ -340,7 +340,7 @@ struct Entregado {
 };
 // Records what was handed out; a record of the same document and entry
 // number takes the new marks.
-void Entrega(const Entregado& entregado);
+void Entrega(Entregado entregado);
 // Drops the record of the document and entry number (its posting was abandoned).
 void Retira(const std::string& documento, std::int32_t numero);
 // The lowest entry number from `desde` on that no other document than the

@@ -690,6 +690,11 @@ TEST_P(Dialect, UntranslatableConstructsFailNamingThem) {
         {"CREATE TABLE X (ID INT IDENTITY(1,1))", "IDENTITY"},
         {"UPDATE V_MV_CPTE SET BLOQUEADA = 0\r\nBEGIN TRAN\r\nUPDATE V_MV_CPTE SET ANULADA = 1\r\nROLLBACK TRAN",
          "ROLLBACK"},
+        // A batch is read a statement at a time: a marker or a literal left
+        // open in a later statement is still what the batch is refused for.
+        {"UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 1\r\nUPDATE V_MV_CPTE SET ANULADA = 1 WHERE ID = ?",
+         "1 \"?\" markers and 0 values"},
+        {"EXEC sp_who\r\nUPDATE V_MV_CPTE SET NOMBRE = 'open", "Unclosed quotation mark"},
     };
     for (const Case& c : cases) {
         const vb::Error e = ErrorOf([&] { cn().Execute(c.sql); });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "vb/error.h"
@@ -146,6 +148,36 @@ TEST(Compare, TextComparisonsFoldLatin1) {
     EXPECT_EQ(vb::FindBytes("xxÑa", "ña", 0, Compare::Text), 2u);
     EXPECT_EQ(vb::FindBytes("xxÑa", "ña", 3, Compare::Text), std::string::npos);
     EXPECT_EQ(vb::FindBytes("ab", "b", 5), std::string::npos);
+}
+
+// A search without regard to case finds what a search of both texts folded
+// to lower case finds, wherever it starts: a seeded walk over short texts of
+// ASCII letters, Latin-1 letters, lone second bytes and the signs that do
+// not fold (U+00D7, U+00F7).
+TEST(Compare, TextSearchFindsWhatTheFoldedTextsHold) {
+    const std::string piezas[] = {"a", "A", "d", "D", "z", "@", " ", "\xC3", "\x91", "\xB1", "\x97", "\xB7", "\x9E",
+                                  "\xBE", "\x80", "\xA0", "\xBF", "ñ", "Ñ", "ó", "Ó", "×", "÷", "ß", "ÿ"};
+    std::mt19937 azar(7);
+    const auto texto = [&](std::size_t largo) {
+        std::string t;
+        for (std::size_t i = 0; i < largo; ++i) t += piezas[azar() % std::size(piezas)];
+        return t;
+    };
+    for (int paso = 0; paso < 40000; ++paso) {
+        const std::string s = texto(azar() % 12);
+        std::string buscado = texto(azar() % 3);
+        if (!s.empty() && azar() % 2 == 0) {
+            // Often a piece of the text itself, in either case.
+            const std::size_t desde = azar() % s.size();
+            buscado = s.substr(desde, 1 + azar() % 4);
+            buscado = azar() % 2 ? vb::UCase(buscado) : vb::LCase(buscado);
+        }
+        const std::size_t desde = azar() % (s.size() + 2);
+        const std::size_t esperado =
+            desde > s.size() ? std::string::npos : vb::LCase(s).find(vb::LCase(buscado), desde);
+        ASSERT_EQ(vb::FindBytes(s, buscado, desde, Compare::Text), esperado)
+            << "paso " << paso << ": [" << s << "] [" << buscado << "] desde " << desde;
+    }
 }
 
 }  // namespace

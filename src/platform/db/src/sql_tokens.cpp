@@ -76,63 +76,69 @@ std::size_t NumberEnd(std::string_view sql, std::size_t i) {
 
 }  // namespace
 
+bool Tokenizer::Next(Token& token) {
+    const std::string_view sql = sql_;
+    std::size_t i = pos_;
+    if (i >= sql.size()) return false;
+    const unsigned char c = static_cast<unsigned char>(sql[i]);
+    const unsigned char next = i + 1 < sql.size() ? static_cast<unsigned char>(sql[i + 1]) : 0;
+    TokenKind kind = TokenKind::Operator;
+    std::size_t end = i + 1;
+    if (Is(c, kBlank)) {
+        kind = TokenKind::Space, end = RunEnd(sql, i, kBlank);
+    } else if (IsWordStart(c) && !((c == 'N' || c == 'n') && next == '\'')) {
+        kind = TokenKind::Word, end = RunEnd(sql, i + 1, kWordStart | kDigit | kWordOther);
+    } else if (c == '\r') {
+        kind = TokenKind::Newline, end = next == '\n' ? i + 2 : i + 1;
+    } else if (c == '\n') {
+        kind = TokenKind::Newline;
+    } else if (c == '-' && next == '-') {
+        const std::size_t e = sql.find_first_of("\r\n", i);
+        kind = TokenKind::Comment, end = e == std::string_view::npos ? sql.size() : e;
+    } else if (c == '/' && next == '*') {
+        const std::size_t e = sql.find("*/", i + 2);
+        if (e == std::string_view::npos) RaiseSyntax("Unclosed comment in the statement");
+        kind = TokenKind::Comment, end = e + 2;
+    } else if (c == '\'') {
+        kind = TokenKind::String, end = QuotedEnd(sql, i, '\'', "quotation mark");
+    } else if (c == 'N' || c == 'n') {
+        ++i;  // N'..': the literal without its N
+        kind = TokenKind::String, end = QuotedEnd(sql, i, '\'', "quotation mark");
+    } else if (c == '[') {
+        kind = TokenKind::Bracket, end = QuotedEnd(sql, i, ']', "bracket");
+    } else if (c == '"') {
+        kind = TokenKind::Quoted, end = QuotedEnd(sql, i, '"', "quoted identifier");
+    } else if (IsDigit(c) || (c == '.' && IsDigit(next))) {
+        kind = TokenKind::Number, end = NumberEnd(sql, i);
+    } else if (c == '@' || c == '#' || c == '$' || (c == ':' && (IsWordStart(next) || IsDigit(next)))) {
+        kind = TokenKind::Parameter, end = RunEnd(sql, i + 1, kWordStart | kDigit | kWordOther);
+    } else if (c == '?') {
+        kind = TokenKind::Parameter, end = RunEnd(sql, i + 1, kDigit);
+    } else if (c == '(') {
+        kind = TokenKind::LParen;
+    } else if (c == ')') {
+        kind = TokenKind::RParen;
+    } else if (c == ',') {
+        kind = TokenKind::Comma;
+    } else if (c == ';') {
+        kind = TokenKind::Semicolon;
+    } else if (c == '.') {
+        kind = TokenKind::Dot;
+    } else {
+        static constexpr std::string_view kTwo[] = {"<=", ">=", "<>", "!=", "!<", "!>", "||", "==", "<<", ">>"};
+        const std::string_view pair = sql.substr(i, 2);
+        if (std::find(std::begin(kTwo), std::end(kTwo), pair) != std::end(kTwo)) end = i + 2;
+    }
+    token = {kind, std::string_view(sql.data() + i, end - i)};
+    pos_ = end;
+    return true;
+}
+
 Tokens Tokenize(std::string_view sql) {
     Tokens tokens;
     tokens.reserve(sql.size() / 3 + 4);
-    std::size_t i = 0;
-    while (i < sql.size()) {
-        const unsigned char c = static_cast<unsigned char>(sql[i]);
-        const unsigned char next = i + 1 < sql.size() ? static_cast<unsigned char>(sql[i + 1]) : 0;
-        TokenKind kind = TokenKind::Operator;
-        std::size_t end = i + 1;
-        if (Is(c, kBlank)) {
-            kind = TokenKind::Space, end = RunEnd(sql, i, kBlank);
-        } else if (IsWordStart(c) && !((c == 'N' || c == 'n') && next == '\'')) {
-            kind = TokenKind::Word, end = RunEnd(sql, i + 1, kWordStart | kDigit | kWordOther);
-        } else if (c == '\r') {
-            kind = TokenKind::Newline, end = next == '\n' ? i + 2 : i + 1;
-        } else if (c == '\n') {
-            kind = TokenKind::Newline;
-        } else if (c == '-' && next == '-') {
-            const std::size_t e = sql.find_first_of("\r\n", i);
-            kind = TokenKind::Comment, end = e == std::string_view::npos ? sql.size() : e;
-        } else if (c == '/' && next == '*') {
-            const std::size_t e = sql.find("*/", i + 2);
-            if (e == std::string_view::npos) RaiseSyntax("Unclosed comment in the statement");
-            kind = TokenKind::Comment, end = e + 2;
-        } else if (c == '\'') {
-            kind = TokenKind::String, end = QuotedEnd(sql, i, '\'', "quotation mark");
-        } else if (c == 'N' || c == 'n') {
-            ++i;  // N'..': the literal without its N
-            kind = TokenKind::String, end = QuotedEnd(sql, i, '\'', "quotation mark");
-        } else if (c == '[') {
-            kind = TokenKind::Bracket, end = QuotedEnd(sql, i, ']', "bracket");
-        } else if (c == '"') {
-            kind = TokenKind::Quoted, end = QuotedEnd(sql, i, '"', "quoted identifier");
-        } else if (IsDigit(c) || (c == '.' && IsDigit(next))) {
-            kind = TokenKind::Number, end = NumberEnd(sql, i);
-        } else if (c == '@' || c == '#' || c == '$' || (c == ':' && (IsWordStart(next) || IsDigit(next)))) {
-            kind = TokenKind::Parameter, end = RunEnd(sql, i + 1, kWordStart | kDigit | kWordOther);
-        } else if (c == '?') {
-            kind = TokenKind::Parameter, end = RunEnd(sql, i + 1, kDigit);
-        } else if (c == '(') {
-            kind = TokenKind::LParen;
-        } else if (c == ')') {
-            kind = TokenKind::RParen;
-        } else if (c == ',') {
-            kind = TokenKind::Comma;
-        } else if (c == ';') {
-            kind = TokenKind::Semicolon;
-        } else if (c == '.') {
-            kind = TokenKind::Dot;
-        } else {
-            static constexpr std::string_view kTwo[] = {"<=", ">=", "<>", "!=", "!<", "!>", "||", "==", "<<", ">>"};
-            const std::string_view pair = sql.substr(i, 2);
-            if (std::find(std::begin(kTwo), std::end(kTwo), pair) != std::end(kTwo)) end = i + 2;
-        }
-        tokens.push_back({kind, std::string_view(sql.data() + i, end - i)});
-        i = end;
-    }
+    Tokenizer reader(sql);
+    for (Token token{TokenKind::Space, {}}; reader.Next(token);) tokens.push_back(token);
     return tokens;
 }
 

@@ -63,13 +63,28 @@ using Tokens = std::vector<Token>;
 class TokenArena {
 public:
     std::string_view Keep(std::string text) { return texts_.emplace_back(std::move(text)); }
+    // Forgets the texts kept: no token may view them any more.
+    void Clear() { texts_.clear(); }
 
 private:
     std::deque<std::string> texts_;
 };
 
-// Raises vb::Error (syntax error number) for a literal, identifier or
-// comment left open. The tokens view `sql`, which must outlive them.
+// Reads the tokens of a text one at a time, so that a long batch is never
+// held as tokens all at once. The tokens view `sql`, which must outlive them.
+class Tokenizer {
+public:
+    explicit Tokenizer(std::string_view sql) : sql_(sql) {}
+    // The next token; false at the end of the text. Raises vb::Error (syntax
+    // error number) for a literal, identifier or comment left open.
+    bool Next(Token& token);
+
+private:
+    std::string_view sql_;
+    std::size_t pos_ = 0;
+};
+
+// All the tokens of a text at once; raises as Tokenizer::Next does.
 Tokens Tokenize(std::string_view sql);
 
 std::string Join(const Tokens& tokens, std::size_t begin = 0, std::size_t end = std::string::npos);

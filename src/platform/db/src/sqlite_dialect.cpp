@@ -1,6 +1,7 @@
 #include "sqlite_dialect.h"
 
 #include <algorithm>
+#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <set>
@@ -138,6 +139,10 @@ std::string Unquoted(const Token& name) {
 
 // ---- Splitting -------------------------------------------------------------
 
+// A plain "?" is the marker of a value bound by the caller; the engine
+// checks that each one has its value.
+bool IsMarker(const Token& k) { return k.Is(TokenKind::Parameter) && k.text == "?"; }
+
 bool StartsNewStatement(const Tokens& current, const Token& next) {
     if (!IsWordIn(next, kStatementStarts)) return false;
     const std::size_t first = FirstSig(current);
@@ -164,43 +169,79 @@ bool StartsNewStatement(const Tokens& current, const Token& next) {
     return true;
 }
 
-std::vector<Tokens> SplitStatements(Tokens tokens) {
-    std::vector<Tokens> statements;
-    // Most texts are one statement on one line: nothing to split.
-    if (std::none_of(tokens.begin(), tokens.end(),
-                     [](const Token& t) { return t.Is(TokenKind::Semicolon) || t.Is(TokenKind::Newline); })) {
-        Tokens s = TrimTrivia(std::move(tokens));
-        if (!s.empty()) statements.push_back(std::move(s));
-        return statements;
-    }
-    Tokens current;
-    current.reserve(tokens.size());
-    auto flush = [&] {
-        Tokens s = TrimTrivia(std::move(current));
-        if (!s.empty()) statements.push_back(std::move(s));
-        current.clear();
-    };
-    int depth = 0;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        if (t.Is(TokenKind::LParen)) ++depth;
-        if (t.Is(TokenKind::RParen) && depth > 0) --depth;
-        if (depth == 0 && t.Is(TokenKind::Semicolon)) {
-            flush();
-            continue;
-        }
-        if (depth == 0 && t.Is(TokenKind::Newline)) {
-            const std::size_t next = NextSig(tokens, i);
-            if (next != npos && StartsNewStatement(current, tokens[next])) {
-                flush();
-                continue;
+// Splits a text into its statements as it reads it: only the statement at
+// hand and the blanks before the next word are held as tokens, however long
+// the batch.
+class StatementReader {
+public:
+    explicit StatementReader(std::string_view text) : tokenizer_(text) {}
+
+    // The next statement that holds more than blanks and comments, without
+    // the blanks around it; false at the end of the text.
+    bool Next(Tokens& statement) {
+        Tokens current;
+        current.reserve(lastSize_);
+        for (Token t{TokenKind::Space, {}}; Take(t);) {
+            if (t.Is(TokenKind::LParen)) ++depth_;
+            if (t.Is(TokenKind::RParen) && depth_ > 0) --depth_;
+            const bool ends = depth_ == 0 && (t.Is(TokenKind::Semicolon) ||
+                                              (t.Is(TokenKind::Newline) && NextStartsStatement(current)));
+            if (!ends) {
+                current.push_back(t);
+            } else if (Flush(current, statement)) {
+                return true;
             }
         }
-        current.push_back(t);
+        return Flush(current, statement);
     }
-    flush();
-    return statements;
-}
+
+    // The "?" markers read so far.
+    std::size_t Markers() const { return markers_; }
+
+    // Reads what is left of the text: raises where a literal, identifier or
+    // comment is left open.
+    void ReadToTheEnd() {
+        for (Token t{TokenKind::Space, {}}; Take(t);) {
+        }
+    }
+
+private:
+    bool Read(Token& t) {
+        if (!tokenizer_.Next(t)) return false;
+        if (IsMarker(t)) ++markers_;
+        return true;
+    }
+
+    bool Take(Token& t) {
+        if (ahead_.empty()) return Read(t);
+        t = ahead_.front();
+        ahead_.pop_front();
+        return true;
+    }
+
+    // Whether the first word after a line break starts a new statement.
+    bool NextStartsStatement(const Tokens& current) {
+        while (ahead_.empty() || ahead_.back().IsTrivia()) {
+            Token t{TokenKind::Space, {}};
+            if (!Read(t)) return false;
+            ahead_.push_back(t);
+        }
+        return StartsNewStatement(current, ahead_.back());
+    }
+
+    bool Flush(Tokens& current, Tokens& statement) {
+        lastSize_ = current.size();
+        statement = TrimTrivia(std::move(current));
+        current.clear();
+        return !statement.empty();
+    }
+
+    sql::Tokenizer tokenizer_;
+    std::deque<Token> ahead_;  // read after a line break, not taken yet
+    int depth_ = 0;
+    std::size_t markers_ = 0;
+    std::size_t lastSize_ = 0;  // tokens of the last statement: the next is often alike
+};
 
 // ---- Rewrites of one statement ---------------------------------------------
 
@@ -213,10 +254,6 @@ struct Context {
         return (*columns)(table);
     }
 };
-
-// A plain "?" is the marker of a value bound by the caller; the engine
-// checks that each one has its value.
-bool IsMarker(const Token& k) { return k.Is(TokenKind::Parameter) && k.text == "?"; }
 
 [[noreturn]] void RejectParameter(const Token& k) {
     RaiseSyntax("The statement holds \"" + std::string(k.text) +
@@ -829,33 +866,37 @@ std::string DayFirstToIso(std::string_view literal) {
 }
 
 Batch AdaptBatch(std::string_view sqlServerText, const ColumnsLookup& columns) {
-    Tokens tokens = sql::Tokenize(sqlServerText);
+    StatementReader reader(sqlServerText);
+    Batch batch;
+    // The transaction commands among the statements, in order; the others
+    // are the batch's steps.
+    std::vector<Batch::Command> commands;
     Context context;
     context.columns = &columns;
-    const auto markers = static_cast<std::size_t>(std::count_if(tokens.begin(), tokens.end(), IsMarker));
-
-    struct Item {
-        Batch::Command command = Batch::Command::None;
-        Step step;
-    };
-    std::vector<Item> items;
-    for (Tokens& statement : SplitStatements(std::move(tokens))) {
-        if (std::optional<Batch::Command> command = TransactionCommand(statement)) {
-            items.push_back({*command, {}});
-        } else if (std::optional<Step> step = AdaptStatement(std::move(statement), context)) {
-            items.push_back({Batch::Command::None, std::move(*step)});
+    try {
+        for (Tokens statement; reader.Next(statement);) {
+            if (std::optional<Batch::Command> command = TransactionCommand(statement)) {
+                commands.push_back(*command);
+            } else if (std::optional<Step> step = AdaptStatement(std::move(statement), context)) {
+                batch.steps.push_back(std::move(*step));
+            }
+            // The texts a rewrite made are joined into its step by now.
+            context.arena.Clear();
         }
+    } catch (...) {
+        // A literal, identifier or comment left open anywhere in the text is
+        // what it is refused for, as when the text is read whole first.
+        reader.ReadToTheEnd();
+        throw;
     }
-
-    Batch batch;
-    batch.markers = markers;
-    if (items.size() == 1 && items[0].command != Batch::Command::None) {
-        batch.command = items[0].command;
+    batch.markers = reader.Markers();
+    if (commands.size() == 1 && batch.steps.empty()) {
+        batch.command = commands[0];
         return batch;
     }
     int open = 0;
-    for (Item& item : items) {
-        switch (item.command) {
+    for (const Batch::Command command : commands) {
+        switch (command) {
             case Batch::Command::BeginTrans:
                 ++open;
                 break;
@@ -866,7 +907,6 @@ Batch AdaptBatch(std::string_view sqlServerText, const ColumnsLookup& columns) {
             case Batch::Command::RollbackTrans:
                 RaiseSyntax("ROLLBACK TRANSACTION inside a batch is not supported (a batch that fails is rolled back whole)");
             case Batch::Command::None:
-                batch.steps.push_back(std::move(item.step));
                 break;
         }
     }

@@ -25,6 +25,7 @@
 #include "ascii.h"
 #include "engines.h"
 #include "file_watch.h"
+#include "recent_cache.h"
 #include "sql_tokens.h"
 #include "sqlite_dialect.h"
 #include "sqlite_functions.h"
@@ -69,7 +70,7 @@ TypeInfo DeclaredType(const char* declared) {
     }
     const long text = length > 0 ? length : 255;
     struct Entry {
-        const char* name;
+        std::string_view name;  // its length known: no strlen for each column read
         TypeInfo info;
     };
     static const Entry kTypes[] = {
@@ -292,7 +293,7 @@ class SqliteEngine final : public Engine {
 public:
     explicit SqliteEngine(sqlite3* db) : db_(db) {}
     ~SqliteEngine() override {
-        kept_.clear();  // finalized before the connection closes
+        kept_.Clear();  // finalized before the connection closes
         dataVersion_.reset();
         sqlite3_close_v2(db_);
     }
@@ -441,11 +442,16 @@ private:
     }
 
     std::shared_ptr<const Batch> Adapt(const std::string& sql) {
-        if (auto it = cache_.find(sql); it != cache_.end()) return it->second;
-        auto batch = std::make_shared<const Batch>(sqlite::AdaptBatch(
-            sql, [this](const std::string& table) { return Columns(table); }));
-        if (cache_.size() >= kCacheSize) cache_.clear();
-        cache_.emplace(sql, batch);
+        const auto adapt = [&] {
+            return std::make_shared<const Batch>(
+                sqlite::AdaptBatch(sql, [this](const std::string& table) { return Columns(table); }));
+        };
+        // A text this long is a batch built once: kept, it would hold a copy
+        // of itself and of its statements until the cache fills.
+        if (sql.size() > kCachedTextLimit) return adapt();
+        if (const std::shared_ptr<const Batch>* kept = cache_.Find(sql)) return *kept;
+        auto batch = adapt();
+        cache_.Put(sql, batch);
         return batch;
     }
 
@@ -457,7 +463,7 @@ private:
     }
 
     void ForgetSchema() {
-        cache_.clear();
+        cache_.Clear();
         columns_.clear();
     }
 
@@ -599,19 +605,15 @@ private:
     }
 
     Statement Kept(const std::string& sql) {
-        const auto it = kept_.find(sql);
-        if (it == kept_.end()) return {};
-        Statement st = std::move(it->second);
-        kept_.erase(it);
-        return st;
+        std::optional<Statement> st = kept_.Take(sql);
+        return st ? std::move(*st) : Statement();
     }
 
     void Keep(const std::string& sql, Statement st) {
         sqlite3_reset(st.get());
         sqlite3_clear_bindings(st.get());
         Cost(st.get());  // counted afresh at its next run
-        if (kept_.size() >= kKeptSize) kept_.clear();
-        kept_.emplace(sql, std::move(st));
+        kept_.Put(sql, std::move(st));
     }
 
     // The statement's counters since they were last read, which resets them.
@@ -711,13 +713,14 @@ private:
     }
 
     static constexpr std::size_t kCacheSize = 256;
+    static constexpr std::size_t kCachedTextLimit = 64 * 1024;
     static constexpr std::size_t kKeptSize = 32;
     sqlite3* db_;
     bool utf8_ = false;  // the file keeps its texts in UTF-8
     QueryCost lastCost_;
-    std::unordered_map<std::string, std::shared_ptr<const Batch>> cache_;
+    RecentCache<std::shared_ptr<const Batch>> cache_{kCacheSize};
     std::unordered_map<std::string, std::optional<std::vector<TableColumn>>> columns_;
-    std::unordered_map<std::string, Statement> kept_;  // reset, ready to run again
+    RecentCache<Statement> kept_{kKeptSize};  // reset, ready to run again
     Statement dataVersion_;                            // CurrentChangeMark's
     std::chrono::milliseconds busyLimit_{0};
     std::chrono::steady_clock::time_point busySince_;  // of the busy wait going on

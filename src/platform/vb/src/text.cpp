@@ -47,6 +47,47 @@ std::string Fold(std::string_view s, Compare compare) {
     return compare == Compare::Text ? MapCase(s, CaseTo::Lower) : std::string(s);
 }
 
+// The byte at `i` of the text folded to lower case, read from the text
+// itself: as MapCase folds, an ASCII capital, or the second byte of a
+// Latin-1 capital after 0xC3 (which is never itself a second byte).
+unsigned char LowerAt(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (i > 0 && static_cast<unsigned char>(s[i - 1]) == 0xC3 && c >= 0x80 && c <= 0xBF) {
+        return c <= 0x9E && c != 0x97 ? static_cast<unsigned char>(c + 0x20) : c;
+    }
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+// Fold(s).find(Fold(find), from) without folding a copy of `s`: a long
+// text searched for a word costs no copy of itself.
+std::size_t FindFolded(std::string_view s, std::string_view find, std::size_t from) {
+    const std::string needle = MapCase(find, CaseTo::Lower);
+    if (needle.empty()) return from;
+    if (needle.size() > s.size()) return std::string_view::npos;
+    // The first byte folds from itself or, for a small letter, from its
+    // capital 0x20 below it; only where one of them stands can a match start.
+    const char first = needle[0];
+    const auto lower = static_cast<unsigned char>(first);
+    const bool hasCapital = (lower >= 'a' && lower <= 'z') || (lower >= 0xA0 && lower <= 0xBE && lower != 0xB7);
+    const auto below = static_cast<char>(lower - 0x20);
+    const std::size_t last = s.size() - needle.size();
+    const auto next = [&](char c, std::size_t at) {
+        const std::size_t found = s.find(c, at);
+        return found > last ? std::string_view::npos : found;
+    };
+    std::size_t nextFirst = next(first, from);
+    std::size_t nextBelow = hasCapital ? next(below, from) : std::string_view::npos;
+    while (nextFirst != std::string_view::npos || nextBelow != std::string_view::npos) {
+        const std::size_t at = std::min(nextFirst, nextBelow);
+        std::size_t k = 0;
+        while (k < needle.size() && LowerAt(s, at + k) == static_cast<unsigned char>(needle[k])) ++k;
+        if (k == needle.size()) return at;
+        if (at == nextFirst) nextFirst = next(first, at + 1);
+        if (at == nextBelow) nextBelow = next(below, at + 1);
+    }
+    return std::string_view::npos;
+}
+
 void RequireStart(long start) {
     if (start < 1) Raise(kErrInvalidCall, "Invalid procedure call or argument");
 }
@@ -154,7 +195,7 @@ std::size_t FindBytes(std::string_view s, std::string_view find, std::size_t fro
                       Compare compare) {
     if (from > s.size()) return std::string_view::npos;
     if (compare == Compare::Binary) return s.find(find, from);
-    return Fold(s, compare).find(Fold(find, compare), from);
+    return FindFolded(s, find, from);
 }
 
 std::string Space(std::size_t n) { return std::string(n, ' '); }
