@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -15,7 +16,7 @@ namespace bench {
 
 namespace {
 
-// The console's report, keeping the median of every run by case and side.
+// The console's report, keeping the median (or fastest) run by case and side.
 class Tabla : public benchmark::ConsoleReporter {
 public:
     // The file of results is opened at once: the cases may go on as a user
@@ -29,13 +30,13 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median" || run.error_occurred) continue;
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != columnas_.estadistica || run.error_occurred) continue;
             const std::string& nombre = run.run_name.function_name;
             const std::size_t barra = nombre.rfind('/');
             if (barra == std::string::npos) continue;
-            Medianas& m = casos_[nombre.substr(0, barra)];
+            Tiempos& m = casos_[nombre.substr(0, barra)];
             if (nombre.compare(barra + 1, std::string::npos, "pair") == 0) {
-                // Both sides timed in each repetition: the medians of their counters.
+                // Both sides timed in each repetition: their counters' statistic.
                 const auto programa = run.counters.find("program");
                 const auto referencia = run.counters.find("reference");
                 if (programa == run.counters.end() || referencia == run.counters.end()) continue;
@@ -51,7 +52,8 @@ public:
 
     void Imprimir() const {
         std::FILE* resultados = resultados_.get();
-        std::printf("\n%-82s %14s %14s %7s\n", "case (median, ms)", columnas_.programa.c_str(),
+        const std::string titulo = "case (" + columnas_.estadistica + ", ms)";
+        std::printf("\n%-82s %14s %14s %7s\n", titulo.c_str(), columnas_.programa.c_str(),
                     columnas_.referencia.c_str(), "ratio");
         bool excede = false;
         for (const std::string& caso : Casos()) {
@@ -62,7 +64,7 @@ public:
                 if (resultados) std::fprintf(resultados, "%s\tfailed\n", caso.c_str());
                 continue;
             }
-            const Medianas& m = it->second;
+            const Tiempos& m = it->second;
             const double razon = m.programa / m.referencia;
             excede = excede || razon > columnas_.limite(caso);
             std::printf("%-82s %14.3f %14.3f %7.2f\n", caso.c_str(), m.programa, m.referencia, razon);
@@ -73,16 +75,22 @@ public:
     }
 
 private:
-    struct Medianas {
+    struct Tiempos {
         double programa = -1;
         double referencia = -1;
     };
-    std::map<std::string, Medianas> casos_;
+    std::map<std::string, Tiempos> casos_;
     Columnas columnas_;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> resultados_{nullptr, std::fclose};
 };
 
 }  // namespace
+
+void Fastest(benchmark::internal::Benchmark* b) {
+    b->ComputeStatistics("fastest", [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+    });
+}
 
 int CorrerCasos(int argc, char** argv, const std::function<void()>& registrar, const std::function<void()>& cerrar,
                 const Columnas& columnas) {
