@@ -34,7 +34,6 @@
 #include "ui/flexgrid.h"
 #include "ui/iconos.h"
 #include "ui/msgbox.h"
-#include "vb/datetime.h"
 #include "vb/error.h"
 #include "vb/steps.h"
 #include "vb/text.h"
@@ -528,9 +527,7 @@ void FrmAutorizarNPBloq::AvisarNoAutorizadas(const Resultado& resultado) {
     const bool resumida = texto != completa;
     if (resumida) texto += "\r\nLa lista completa está en los detalles.";
     const int respuesta = ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation, kTitulo, resumida ? completa : "");
-    helpers::AppendErrorLog(helpers::DefaultErrorLogPath(),
-                            helpers::ErrorLogLine(vb::Now().Parts(), helpers::RoutinePart(std::string(kRutinaAutorizar)),
-                                                  completa, respuesta));
+    helpers::LogMessage(helpers::DefaultErrorLogPath(), kRutinaAutorizar, completa, respuesta);
 }
 
 bool FrmAutorizarNPBloq::AutorizarFila(const FilaElegida& fila, Resultado& resultado) {

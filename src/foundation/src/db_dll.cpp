@@ -9,7 +9,6 @@
 #include "db_dll_internal.h"
 #include "helpers/error_routine.h"
 #include "vb/conv.h"
-#include "vb/datetime.h"
 #include "vb/files.h"
 
 namespace foundation {
@@ -68,8 +67,7 @@ void AnotaError(const std::string& gLogErr, const vb::Error& error,
 
 void AnotaMensaje(const std::string& gLogErr, const std::optional<std::string>& rutina,
                   const std::string& mensaje, int answer) {
-    helpers::AppendErrorLog(helpers::ErrorLogPath(gLogErr),
-                            helpers::ErrorLogLine(vb::Now().Parts(), helpers::RoutinePart(rutina), mensaje, answer));
+    helpers::LogMessage(helpers::ErrorLogPath(gLogErr), rutina, mensaje, answer);
 }
 
 }  // namespace detail

@@ -415,8 +415,7 @@ void AsientoDelDocumento(Posteo& p) {
 
 // One line of the posting in the error log.
 void AnotaEnElRegistro(const std::string& texto, int respuesta) {
-    helpers::AppendErrorLog(helpers::ErrorLogPath(foundation::Db().gLogErr),
-                            helpers::ErrorLogLine(vb::Now().Parts(), " - ActualizaStock", texto, respuesta));
+    helpers::LogMessage(helpers::ErrorLogPath(foundation::Db().gLogErr), "ActualizaStock", texto, respuesta);
 }
 
 // The "PE" numbers an abandoned posting took go back to their ranges, the

@@ -146,6 +146,11 @@ bool AppendErrorLog(const std::string& logPath, std::string_view line) {
     return false;
 }
 
+bool LogMessage(const std::string& logPath, const std::optional<std::string>& rutina, std::string_view message,
+                int answer) {
+    return AppendErrorLog(logPath, ErrorLogLine(vb::Now().Parts(), RoutinePart(rutina), message, answer));
+}
+
 namespace {
 
 // The action of the user under way (AlUsuario, outermost call): the errors
@@ -201,7 +206,7 @@ int ReportError(const vb::Error& err, std::optional<int> botones, std::optional<
     } catch (const vb::Error& e) {
         std::cerr << "Tarvolin: " << e.Description() << '\n';
     }
-    AppendErrorLog(logPath, ErrorLogLine(vb::Now().Parts(), routinePart, LoggedMessage(message, err), answer));
+    LogMessage(logPath, rutina, LoggedMessage(message, err), answer);
     if (action.depth > 0) {
         if (answer == ui::vbRetry) action.answered.clear();
         else action.answered[key] = answer;

@@ -72,4 +72,9 @@ std::string ErrorLogLine(const vb::DateParts& when, std::string_view routinePart
 // on stderr (with the line, so it is not lost) and returns false.
 bool AppendErrorLog(const std::string& logPath, std::string_view line);
 
+// Appends to the log the line of `message`, stamped now, under the routine
+// `rutina` (RoutinePart), with the answer the user gave.
+bool LogMessage(const std::string& logPath, const std::optional<std::string>& rutina, std::string_view message,
+                int answer);
+
 }  // namespace helpers
