@@ -253,7 +253,9 @@ TEST_F(DbDllRecordsetsTest, ABatchThatStopsItselfIsToldByWhoeverBuiltIt) {
                           "')\r\nIF EXISTS (SELECT * FROM T_CLAVES) RAISERROR('otra estación lo tomó', 16, 1)";
         EXPECT_FALSE(db_.EjecutaConsultaSQL(sql));
         ASSERT_EQ(operator_.Shown().size(), caso.aviso.empty() ? 0u : 1u);
-        if (!caso.aviso.empty()) EXPECT_EQ(operator_.Shown()[0].prompt, caso.aviso);
+        if (!caso.aviso.empty()) {
+            EXPECT_EQ(operator_.Shown()[0].prompt, caso.aviso);
+        }
         EXPECT_EQ(Count("T_CLAVES"), 0);
     }
     EXPECT_EQ(numeros, (std::vector<long>{adodb::kErrRaised, adodb::kErrRaised, adodb::kErrRaised}));

@@ -100,7 +100,9 @@ TEST_F(LotesTest, ADischargeNumberGivenBackInABatchIsHandedOutAgain) {
         EXPECT_EQ(Valor("SELECT group_concat(IDCOMPROBANTE) FROM (SELECT DISTINCT IDCOMPROBANTE FROM V_MV_STOCK "
                         "WHERE TC = 'PE' ORDER BY IDCOMPROBANTE)"),
                   "000100000001X,000100000002X,000100000003X");
-        if (conRango) EXPECT_EQ(Valor("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PE'"), "4");
+        if (conRango) {
+            EXPECT_EQ(Valor("SELECT X_ULTIMO_NRO FROM V_TA_CPTE WHERE CODIGO = 'PE'"), "4");
+        }
         Ejecuta("DELETE FROM V_MV_STOCK");
         Ejecuta("DELETE FROM MV_ASIENTOS");
     }

@@ -1165,6 +1165,22 @@ const HiddenState* Hidden(const std::string& path, const SqliteEngine& engine, c
 // would say one holds it, is not told.
 constexpr auto kHiddenWait = std::chrono::seconds(1);
 
+// Since when the committed state has been found hidden, if it is.
+class HiddenSince {
+public:
+    // How long it has been hidden, `now` being a moment it is found so.
+    Clock::duration Until(Clock::time_point now) {
+        if (!hidden_) since_ = now;
+        hidden_ = true;
+        return now - since_;
+    }
+    void Shown() { hidden_ = false; }
+
+private:
+    bool hidden_ = false;
+    Clock::time_point since_{};
+};
+
 // Opens the file read-only, writing nothing beside it whatever it turns out
 // to be, and runs `read` on that connection: through the log's index,
 // read-only, when the log and its index are beside the file (another
@@ -1187,7 +1203,7 @@ constexpr auto kHiddenWait = std::chrono::seconds(1);
 // index: such a read is the one returned.
 template <class Read>
 QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrite,
-                      std::optional<Clock::time_point>& hiddenSince, Read&& read) {
+                      HiddenSince& hiddenSince, Read&& read) {
     FileIdentity file{};
     SideFiles before;
     bool checked = false;  // the file and the files beside it were looked at: a failure may be explained
@@ -1213,14 +1229,13 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
             if (const HiddenState* hidden = Hidden(path, *engine, before)) {
                 if (mayWrite) return QuietRead{nullptr, false, true};
                 const Clock::time_point now = Clock::now();
-                if (!hiddenSince) hiddenSince = now;
-                if (now - *hiddenSince >= kHiddenWait || now >= deadline || !HeldByAnotherProcess(path, file)) {
+                if (hiddenSince.Until(now) >= kHiddenWait || now >= deadline || !HeldByAnotherProcess(path, file)) {
                     throw vb::Error(kErrFail, hidden->why, kSqliteSource, hidden->code);
                 }
                 hiddenMoment = true;
                 return std::nullopt;
             }
-            hiddenSince.reset();
+            hiddenSince.Shown();
             read(*engine, before.Logged());
             At(QuietMoment::Read);
             if (before.Logged() || !SideFilesOf(path).Logged()) return QuietRead{std::move(engine), before.Logged()};
@@ -1358,7 +1373,7 @@ private:
     std::unique_ptr<FileWatch> watch_;      // none where it cannot be kept
     std::unique_ptr<SqliteEngine> logged_;  // reads through the log's index
     std::unique_ptr<SqliteEngine> pinned_;  // the file alone, in a transaction
-    std::optional<Clock::time_point> hiddenSince_;  // the committed state hidden since, not read again
+    HiddenSince hiddenSince_;  // the committed state hidden since, not read again
     QueryCost lastCost_;
 };
 
@@ -1402,7 +1417,7 @@ std::unique_ptr<Engine> OpenChecked(const std::string& path, long commandTimeout
     }
     const bool writable = Writable(path);
     if (writable) RefuseStrangersBeside(path, RegularFile(path));
-    std::optional<Clock::time_point> hiddenSince;
+    HiddenSince hiddenSince;
     QuietRead checked = ReadQuietly(path, commandTimeout, writable, hiddenSince, [&](SqliteEngine& e, bool logged) {
         e.CheckFile(requiredTables);
         if (!writable && logged) e.PrepareForUse(false);  // the station goes on with this connection
