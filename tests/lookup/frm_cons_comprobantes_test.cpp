@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include "lookup/frm_cons_comprobantes.h"
@@ -497,10 +499,55 @@ INSTANTIATE_TEST_SUITE_P(
                     "previo"},
         CasoAceptar{"OrdenesMarcadasEnMinusculas", "oc", {2}, 0, "0001-00000001A", "0", "previo"},
         CasoAceptar{"OrdenSinMarcas", "OC", {}, 2, "0001-00000001A", "0", "previo"},
-        CasoAceptar{"OrdenesSinElegida", "OC", {0, 1}, -1, "", "previo", "previo"},
+        // Ticked orders count whether a row is highlighted or not.
+        CasoAceptar{"OrdenesSinElegida", "OC", {0, 1}, -1, "0001-00000003C,0001-00000002B", "0", "previo"},
+        CasoAceptar{"OrdenSinMarcasNiElegida", "OC", {}, -1, "", "previo", "previo"},
         CasoAceptar{"OtroCodigo", "CB", {}, 0, "0001-00000002B", "previo", "previo"},
         CasoAceptar{"NadaElegido", "FC", {}, -1, "", "previo", "previo"}),
     [](const ::testing::TestParamInfo<CasoAceptar>& info) { return info.param.nombre; });
+
+// A left click at `punto` of the list, pressed and released as the mouse does.
+void Clic(QTreeWidget& lista, QPoint punto) {
+    for (QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent evento(tipo, punto, lista.viewport()->mapToGlobal(punto), Qt::LeftButton,
+                           tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(lista.viewport(), &evento);
+    }
+}
+
+// The centre of row `fila`'s check box, as the style draws it.
+QPoint CasillaDe(QTreeWidget& lista, int fila) {
+    QStyleOptionViewItem opcion;
+    opcion.initFrom(lista.viewport());
+    opcion.rect = lista.visualItemRect(lista.topLevelItem(fila));
+    opcion.rect.setWidth(lista.columnWidth(0));
+    opcion.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+    opcion.decorationSize = lista.iconSize().isValid() ? lista.iconSize() : QSize(16, 16);
+    opcion.showDecorationSelected = false;
+    return lista.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcion, &lista).center();
+}
+
+// The mouse ticks two orders' check boxes; whatever row the clicks leave
+// highlighted, "Aceptar" without one takes both orders.
+TEST_F(PickerTest, OrdersTickedWithTheMouseAreTakenWithoutAHighlightedRow) {
+    for (const char* nro : {"0001-00000001A", "0001-00000002B", "0001-00000003C"}) Compra("OC", nro, ", APROBADO", ", 1");
+    FrmConsComprobantes frm;
+    frm.TC = "OC";
+    std::vector<bool> marcadas;
+    operator_.OnModal([&](QWidget&) {
+        ASSERT_EQ(frm.ListView1->topLevelItemCount(), 3);
+        Clic(*frm.ListView1, CasillaDe(*frm.ListView1, 0));
+        Clic(*frm.ListView1, CasillaDe(*frm.ListView1, 2));
+        for (int r = 0; r < 3; ++r) marcadas.push_back(frm.ListView1->topLevelItem(r)->checkState(0) == Qt::Checked);
+        frm.ListView1->clearSelection();
+        frm.CmdAceptar->click();
+    });
+    ui::ShowModal(frm);
+    EXPECT_EQ(marcadas, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(frm.NroComprobante, "0001-00000003C,0001-00000001A");
+    EXPECT_EQ(frm.IdComplemento, "0");
+    EXPECT_FALSE(frm.isVisible());
+}
 
 void Tecla(QWidget* destino, int tecla) {
     QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier);

@@ -515,10 +515,27 @@ QTreeWidgetItem* FrmConsComprobantes::ItemElegido() const {
     return elegidos.isEmpty() ? nullptr : elegidos.front();
 }
 
+std::string FrmConsComprobantes::OrdenesMarcadas() const {
+    std::string marcadas;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* fila = ListView1->topLevelItem(i);
+        if (fila->checkState(0) != Qt::Checked) continue;
+        if (!marcadas.empty()) marcadas += ",";
+        marcadas += fila->text(2).toStdString();
+    }
+    return marcadas;
+}
+
 void FrmConsComprobantes::CmdAceptar_Click() {
     QTreeWidgetItem* item = ItemElegido();
     auto sub = [&item](int i) { return item->text(i).toStdString(); };
-    if (!item) {
+    // A click on a check box ticks the order without highlighting its row:
+    // the ticked orders are taken whether a row is highlighted or not.
+    const std::string marcadas = vb::Equals(TC, "OC") ? OrdenesMarcadas() : std::string();
+    if (!marcadas.empty()) {
+        NroComprobante = marcadas;
+        IdComplemento = "0";
+    } else if (!item) {
         NroComprobante.clear();
     } else if (GrupoId(TC)) {
         NroComprobante = sub(1);
@@ -533,15 +550,8 @@ void FrmConsComprobantes::CmdAceptar_Click() {
         NroComprobante = sub(0);
         IdComplemento = "0";
     } else if (vb::Equals(TC, "OC")) {
-        NroComprobante.clear();
+        NroComprobante = sub(2);
         IdComplemento = "0";
-        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* fila = ListView1->topLevelItem(i);
-            if (fila->checkState(0) != Qt::Checked) continue;
-            if (!NroComprobante.empty()) NroComprobante += ",";
-            NroComprobante += fila->text(2).toStdString();
-        }
-        if (NroComprobante.empty()) NroComprobante = sub(2);
     } else {
         NroComprobante = sub(1);
     }

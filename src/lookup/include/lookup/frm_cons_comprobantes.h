@@ -107,6 +107,8 @@ private:
     // handler said to leave.
     bool AgregarFila(const adodb::Recordset& rs);
     QTreeWidgetItem* ItemElegido() const;
+    // "COMPROBANTE" of the ticked orders in list order, joined by ",".
+    std::string OrdenesMarcadas() const;
     void Descargar(int resultado);
 
     bool soloPendientes_ = false;
