@@ -281,6 +281,47 @@ TEST_F(ConsultaSearchTest, ARecordWithOneColumnNeedsASearchColumn) {
     }
 }
 
+// A supplier lookup refused after a customer was chosen hands back nothing of
+// the customer, and leaves the caller's variables as they were.
+TEST_F(ConsultaSearchTest, ARefusedLookupAfterAChosenOneHandsBackNothing) {
+    std::vector<RegistroConsulta> registros = PorDefecto();
+    registros.insert(registros.begin(), {"PROVEEDORES", "VT_PROVEEDORES", "|CODIGO|", ""});
+    Definiciones(registros);
+    Servicio().CampoDevuelto = "CODIGO";
+    AlMostrarLista([](Lib_FrmCons3& lista) {
+        lista.CmbSearch[0]->setEditText("Zet");
+        lista.CmdAceptar->click();
+    });
+    auto cmpsCliente = std::make_shared<Coleccion>(Coleccion{vb::Variant("RAZON_SOCIAL")});
+    Servicio().ConsultaSearch("VT_CLIENTES", &cmpsCliente);
+    ASSERT_EQ(Servicio().ValorDevuelto, vb::Variant("C3  "));
+    ASSERT_TRUE(Servicio().Valores);
+    ASSERT_FALSE(Servicio().Valores->empty());
+
+    operator_.ClearShown();
+    operator_.AnswerMsgBox(ui::vbOK);
+    Servicio().CampoDevuelto = "CODIGO";
+    Servicio().Checks = true;
+    auto cmps = std::make_shared<Coleccion>(Coleccion{vb::Variant("RAZON_SOCIAL")});
+    std::string campo;
+    std::string where = "CODIGO <> 'P9'";
+    Servicio().ConsultaSearch("VT_PROVEEDORES", &cmps, "Ze", &campo, &where);
+    ASSERT_EQ(Boxes("MsgBox").size(), 1U);
+    EXPECT_EQ(Boxes("MsgBox")[0].prompt, "Debe configurar la consulta para esta tabla");
+    EXPECT_TRUE(Boxes("ShowModal").empty());
+    EXPECT_EQ(Servicio().ValorDevuelto, vb::Variant(""));
+    ASSERT_TRUE(Servicio().Valores);
+    EXPECT_TRUE(Servicio().Valores->empty());
+    ASSERT_TRUE(Servicio().Cantidades);
+    EXPECT_TRUE(Servicio().Cantidades->empty());
+    EXPECT_EQ(where, "CODIGO <> 'P9'");
+    EXPECT_EQ(campo, "");
+    ASSERT_TRUE(cmps);
+    EXPECT_EQ(*cmps, (Coleccion{vb::Variant("RAZON_SOCIAL")}));
+    EXPECT_TRUE(Servicio().Checks);
+    EXPECT_EQ(Servicio().CampoDevuelto, "CODIGO");
+}
+
 // ---- What the list dialog gets and gives back -------------------------------------------------
 
 TEST_F(ConsultaSearchTest, TheListDialogGetsTheCallersSettings) {

@@ -158,17 +158,24 @@ void Lib_ClsCons3::ConsultaSearch(const std::string& SQL, ColeccionPtr* CmpsDevu
 
     std::string tope = "1000";
     std::string sentencia;
+    std::string whereEnvuelto = where;
     bool abandonar = false;
-    vb::IgnoreErrors([&] { EnvuelveWhere(where); });
+    vb::IgnoreErrors([&] { EnvuelveWhere(whereEnvuelto); });
     vb::IgnoreErrors([&] { tope = TopeFilas(); });
     vb::IgnoreErrors([&] {
         if (vb::Contains(SQL, "SELECT", vb::Compare::Text)) {
             sentencia = helpers::gFunciones().ReemplazaTexto(SQL, "V_MA_ARTICULOS", "VT_MA_ARTICULOS");
         } else {
-            sentencia = SentenciaDeTabla(SQL, tope, campo, where, SentenciaOpcional, abandonar);
+            sentencia = SentenciaDeTabla(SQL, tope, campo, whereEnvuelto, SentenciaOpcional, abandonar);
         }
     });
-    if (abandonar) return;
+    if (abandonar) {
+        // A refused lookup chose nothing: no value of an earlier lookup may
+        // come back from it, and the caller's inputs stay as they were.
+        NadaElegido();
+        return;
+    }
+    where = whereEnvuelto;
 
     if (TreeView) {
         MuestraArbol(sentencia);
@@ -181,6 +188,12 @@ void Lib_ClsCons3::ConsultaSearch(const std::string& SQL, ColeccionPtr* CmpsDevu
         cmps->clear();
         cmps.reset();
     }
+}
+
+void Lib_ClsCons3::NadaElegido() {
+    ValorDevuelto = vb::Variant(std::string());
+    Valores = std::make_shared<Coleccion>();
+    Cantidades = std::make_shared<Coleccion>();
 }
 
 // A table or view name: the statement of its definition record, or the

@@ -56,7 +56,11 @@ public:
     // CampoBusqueda receives the search column chosen, Where its wrapped form
     // " (cond) ", and the caller's CmpsDevueltos collection is emptied and
     // released at the end. After a dialog, Checks is false and CampoDevuelto
-    // empty. Failures never reach the caller: a failing step is passed over.
+    // empty. A definition record with a single column and no CampoBusqueda
+    // is refused ("Debe configurar la consulta para esta tabla"): nothing is
+    // shown, ValorDevuelto is empty, Valores and Cantidades are empty
+    // collections, and the caller's variables and inputs stay as they were.
+    // Failures never reach the caller: a failing step is passed over.
     void ConsultaSearch(const std::string& SQL, ColeccionPtr* CmpsDevueltos = nullptr,
                         const std::string& Clave = {}, std::string* CampoBusqueda = nullptr,
                         std::string* Where = nullptr, const std::string& SentenciaOpcional = {},
@@ -65,6 +69,8 @@ public:
 private:
     std::string SentenciaDeTabla(const std::string& SQL, const std::string& tope, std::string& campoBusqueda,
                                  const std::string& where, const std::string& sentenciaOpcional, bool& abandonar);
+    // The outputs of a lookup that chose nothing.
+    void NadaElegido();
     void MuestraArbol(const std::string& sentencia);
     void MuestraLista(const std::string& sentencia, const std::string& clave, const std::string& campoBusqueda,
                       const ColeccionPtr& cmpsDevueltos, const std::string& valoresDefault);
