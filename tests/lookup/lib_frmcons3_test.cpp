@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,48 @@ TEST_F(FrmCons3Test, ALineWithFewerWidthsSetsTheFirstColumns) {
     EXPECT_EQ(anchos[1], medida.horizontalAdvance(QString(60, 'X')) * 15);
     EXPECT_TRUE(Boxes("MsgBox").empty());
 }
+
+// A damaged width file: a value that is no width keeps the column's own
+// width, a line that cannot be read is passed over and the lines after it are
+// read, and nothing is shown.
+struct CasoAnchos {
+    const char* nombre;
+    std::string archivo;
+    std::optional<long> primera, segunda;  // nullopt: the column's own width
+};
+
+class AnchosDaniadosTest : public ListaTest, public ::testing::WithParamInterface<CasoAnchos> {};
+
+TEST_P(AnchosDaniadosTest, AWidthThatIsNoWidthKeepsTheColumnsOwn) {
+    const CasoAnchos& caso = GetParam();
+    const std::vector<long> propios = Mostrar(kVendedores).AnchosColumnas();
+    ASSERT_EQ(propios.size(), 2U);
+    testsupport::WriteFile(home_.Path() / "CONSULTASLEN.TSM", caso.archivo);
+    Lib_FrmCons3& lista = Mostrar(kVendedores);
+    EXPECT_THAT(lista.AnchosColumnas(),
+                ElementsAre(caso.primera.value_or(propios[0]), caso.segunda.value_or(propios[1])));
+    EXPECT_TRUE(Boxes("MsgBox").empty());
+}
+
+std::string Linea(const std::string& anchos) { return "\"V_TA_VENDEDORES\",\"" + anchos + "\"\r\n"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, AnchosDaniadosTest,
+    ::testing::Values(
+        CasoAnchos{"NoEsNumero", Linea("abc|720|"), std::nullopt, 720},
+        CasoAnchos{"Vacio", Linea("|720|"), std::nullopt, 720},
+        CasoAnchos{"NumeroConTexto", Linea("960px|720|"), std::nullopt, 720},
+        CasoAnchos{"Enorme", Linea("99999999999999|720|"), std::nullopt, 720},
+        CasoAnchos{"Exponente", Linea("1e300|1E999|"), std::nullopt, std::nullopt},
+        CasoAnchos{"Negativo", Linea("-960|720|"), std::nullopt, 720},
+        CasoAnchos{"ElMasAnchoQueSeToma", Linea("120000|120001|"), 120000, std::nullopt},
+        CasoAnchos{"ConDecimales", Linea("960.4|720|"), 960, 720},
+        CasoAnchos{"CeroOcultaLaColumna", Linea("0|720|"), 0, 720},
+        CasoAnchos{"ComillaSinCerrar",
+                   "\"V_TA_VENDEDORES\",\"300|300|\r\n\"VT_CLIENTES,\"600|600|\"\r\n" + Linea("960|720|"), 960, 720},
+        CasoAnchos{"LineaSinTabla", "\"\r\n,\r\n\r\n" + Linea("960|720|"), 960, 720},
+        CasoAnchos{"BytesQueNoSonTexto", std::string("\"\xFF\0\x01\",\"\0|\"\r\n", 12) + Linea("960|720|"), 960, 720}),
+    [](const ::testing::TestParamInfo<CasoAnchos>& info) { return info.param.nombre; });
 
 TEST_F(FrmCons3Test, SavingKeepsOneLineForTheTableAndTheOthers) {
     const auto ruta = home_.Path() / "CONSULTASLEN.TSM";

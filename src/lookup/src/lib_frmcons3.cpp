@@ -19,6 +19,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string_view>
 
 #include "foundation/configuracion.h"
 #include "foundation/db_dll.h"
@@ -41,6 +43,8 @@ constexpr const char* kArchivoAnchosAux = "CONSULTASLEN.AUX";
 constexpr const char* kTituloAviso = "Aviso al Operador";
 // Widest column, in characters.
 constexpr long kAnchoMaximo = 60;
+// The widest column the width file may set, in twips (8000 pixels).
+constexpr double kAnchoGuardadoMaximo = 120000;
 // The scroll bar's largest maximum.
 constexpr long kMaximoDesplazamiento = 32700;
 // Marks a row without check boxes as checked (the quantity keys do).
@@ -109,6 +113,16 @@ bool LeeLineaAnchos(std::string linea, std::string& tabla, std::string& anchos) 
     tabla = campos[0];
     anchos = campos[1];
     return true;
+}
+
+// A saved column width in twips: a number from 0 (a hidden column) to
+// kAnchoGuardadoMaximo; nullopt for any other text.
+std::optional<long> AnchoGuardado(const helpers::ClsFunciones& f, std::string_view texto) {
+    if (!f.EsNumero(texto)) return std::nullopt;
+    double twips = -1;
+    vb::IgnoreErrors([&] { twips = f.TextoADoble(texto); });
+    if (!std::isfinite(twips) || twips < 0 || twips > kAnchoGuardadoMaximo) return std::nullopt;
+    return std::lround(twips);
 }
 
 std::string EscribeLineaAnchos(const std::string& tabla, const std::string& anchos) {
@@ -479,23 +493,26 @@ void Lib_FrmCons3::Form_Resize() {
 
 // ---- Column widths ------------------------------------------------------------------------
 
+// Reading the file never shows anything: a line that cannot be read is passed
+// over, and a width that is no width keeps the column as it is.
 void Lib_FrmCons3::CargarAnchosColumnas() {
     const std::string ruta = RutaArchivo(funciones_, kArchivoAnchos);
-    if (!std::filesystem::exists(ruta)) return;
+    std::error_code error;
+    if (!std::filesystem::exists(ruta, error)) return;
     if (vb::Equals(NombreTabla_, "Stk_ma_articulos")) NombreTabla_ = "VT_MA_ARTICULOS";
     std::ifstream archivo(ruta, std::ios::binary);
     std::string linea;
     while (std::getline(archivo, linea)) {
         std::string tabla;
         std::string anchos;
-        if (!LeeLineaAnchos(linea, tabla, anchos)) return;
-        if (!vb::Equals(tabla, NombreTabla_)) continue;
+        if (!LeeLineaAnchos(linea, tabla, anchos) || !vb::Equals(tabla, NombreTabla_)) continue;
         for (int c = 1; c <= ListView1->columnCount(); ++c) {
             const std::size_t barra = anchos.find('|');
-            if (barra == std::string::npos) return;  // fewer widths than columns
-            const long ancho = static_cast<long>(std::lround(funciones_.TextoAMoneda(anchos.substr(0, barra)).ToDouble()));
-            AnchoColumna(c, ancho);
-            UbicaCaja(static_cast<std::size_t>(c - 1), IzquierdaColumna(c), ancho);
+            if (barra == std::string::npos) break;  // fewer widths than columns
+            if (const auto ancho = AnchoGuardado(funciones_, anchos.substr(0, barra))) {
+                AnchoColumna(c, *ancho);
+                UbicaCaja(static_cast<std::size_t>(c - 1), IzquierdaColumna(c), *ancho);
+            }
             anchos.erase(0, barra + 1);
         }
     }

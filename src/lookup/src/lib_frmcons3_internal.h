@@ -3,6 +3,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "lookup_internal.h"
@@ -28,9 +31,14 @@ inline constexpr int kTeclaF5 = 116;
 inline constexpr int kTeclaF12 = 123;
 inline constexpr int kShiftMayusculas = 1;
 
-// Twips to pixels and back.
+// Twips to pixels (rounded, held within the range of a pixel count) and back.
 inline constexpr long kTwipsPorPixel = 15;
-inline int APixeles(double twips) { return static_cast<int>(twips / kTwipsPorPixel + (twips < 0 ? -0.5 : 0.5)); }
+inline int APixeles(double twips) {
+    const double pixeles = std::round(twips / kTwipsPorPixel);
+    if (std::isnan(pixeles)) return 0;
+    return static_cast<int>(std::clamp(pixeles, static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
+}
 inline long ATwips(int pixeles) { return static_cast<long>(pixeles) * kTwipsPorPixel; }
 
 inline std::string Texto(const QString& s) { return s.toStdString(); }
