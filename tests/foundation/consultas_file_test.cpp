@@ -1,7 +1,15 @@
 // The default lookup-definition file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "foundation/consultas_file.h"
 #include "support.h"
@@ -39,17 +47,84 @@ TEST(CreaArchivoConsultas, WritesTheEightDefaultRecords) {
     EXPECT_TRUE(written == expected) << "the file differs from the default records";
 }
 
+// The names in a folder.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file found where the start-up saw none (another station made it between
+// the look and the creation) is taken as made and left as it is, whatever it
+// holds.
 TEST(CreaArchivoConsultas, NeverTouchesAnExistingFile) {
+    for (const std::string& held : {std::string(), std::string("a site's own records")}) {
+        testsupport::TempDir dir;
+        const std::string path = dir.File("consultas.tsm");
+        testsupport::WriteFile(path, held);
+        EXPECT_EQ(testsupport::ErrorNumberOf([&] { CreaArchivoConsultas(path); }), 0);
+        EXPECT_EQ(testsupport::ReadFile(path), held);
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"consultas.tsm"});
+    }
+}
+
+// The file is readable by the other stations' users, as any file the
+// program creates.
+TEST(CreaArchivoConsultas, EveryStationCanReadIt) {
     testsupport::TempDir dir;
     const std::string path = dir.File("consultas.tsm");
-    testsupport::WriteFile(path, "");
-    try {
-        CreaArchivoConsultas(path);
-        FAIL() << "an existing file was accepted";
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(e.Number(), 58);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    CreaArchivoConsultas(path);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644 & ~mask);
+    EXPECT_TRUE(testsupport::AsAnotherUser([&] { return testsupport::ReadFile(path).size() == 9616; }));
+}
+
+// Stations started at once each look for the file and create it when they
+// find none: every one goes on without an error, the file holds the default
+// records once, and a station reading it meanwhile finds it whole or absent.
+TEST(CreaArchivoConsultas, StationsStartingAtOnceShareOneWholeFile) {
+    testsupport::TempDir reference;
+    CreaArchivoConsultas(reference.File("consultas.tsm"));
+    const std::string expected = testsupport::ReadFile(reference.File("consultas.tsm"));
+    constexpr int kStations = 6;
+    for (int round = 0; round < 10; ++round) {
+        testsupport::TempDir dir;
+        const std::string path = dir.File("consultas.tsm");
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        const auto waitForStart = [&] {
+            ::close(start[1]);
+            char c;
+            return ::read(start[0], &c, 1) == 0;  // every writer closed: go
+        };
+        std::vector<int> processes;
+        for (int i = 0; i < kStations; ++i) {
+            processes.push_back(testsupport::InProcess([&] {
+                if (!waitForStart()) return false;
+                if (!std::filesystem::exists(path)) CreaArchivoConsultas(path);
+                return testsupport::ReadFile(path) == expected;
+            }));
+        }
+        processes.push_back(testsupport::InProcess([&] {
+            if (!waitForStart()) return false;
+            for (int look = 0; look < 2000; ++look) {
+                std::ifstream file(path, std::ios::binary);
+                if (!file) continue;
+                const std::string read((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+                return read == expected;
+            }
+            return true;
+        }));
+        ::close(start[0]);
+        ::close(start[1]);
+        for (int process : processes) EXPECT_TRUE(testsupport::EndedWell(process)) << "round " << round;
+        EXPECT_EQ(testsupport::ReadFile(path), expected);
+        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"consultas.tsm"});
     }
-    EXPECT_EQ(testsupport::ReadFile(path), "");
 }
 
 TEST(CreaArchivoConsultas, FailureInAMissingFolderLeavesNoFile) {

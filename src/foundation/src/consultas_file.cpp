@@ -3,8 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
+#include <string_view>
 
 #include "vb/error.h"
 #include "vb/text.h"
@@ -43,7 +48,6 @@ std::string Campo(std::string_view texto, std::size_t largo) {
 
 [[noreturn]] void RaiseArchivo(int err, const std::string& ruta) {
     switch (err) {
-    case EEXIST: vb::Raise(58, "File already exists: " + ruta);
     case EACCES:
     case EPERM:
     case EROFS: vb::Raise(vb::kErrPermissionDenied, "Permission denied: " + ruta);
@@ -52,6 +56,51 @@ std::string Campo(std::string_view texto, std::size_t largo) {
     case ENOSPC: vb::Raise(61, "Disk full: " + ruta);
     default: vb::Raise(75, "Path/File access error: " + ruta + " (" + std::strerror(err) + ")");
     }
+}
+
+// Writes all of `bytes`; the errno of a failure, 0 when all was written.
+int EscribeTodo(int fd, std::string_view bytes) {
+    std::size_t escritos = 0;
+    while (escritos < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + escritos, bytes.size() - escritos);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        escritos += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// A new file beside `ruta`, under a hidden name no other station or call
+// uses, readable by every station as the file itself will be. Its name goes
+// to `temporal`; -1 with errno set when it cannot be made.
+int CreaTemporal(const std::string& ruta, std::string& temporal) {
+    static std::atomic<unsigned> contador{0};
+    const std::filesystem::path destino(ruta);
+    const std::string prefijo = "." + destino.filename().string() + "." + std::to_string(::getpid()) + ".";
+    std::random_device azar;
+    for (int intento = 0; intento < 100; ++intento) {
+        const std::string nombre = prefijo + std::to_string(azar()) + "." + std::to_string(contador++);
+        temporal = (destino.parent_path() / nombre).string();
+        const int fd = ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Gives the complete file `temporal` the name `ruta` unless a file holds it
+// already (then another station made it: taken as made). The errno of a
+// failure, else 0. A hard link never replaces; on a file system without hard
+// links a rename that does not replace does the same.
+int PublicaSinReemplazar(const std::string& temporal, const std::string& ruta) {
+    if (::link(temporal.c_str(), ruta.c_str()) == 0 || errno == EEXIST) return 0;
+    const int error = errno;
+    if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) return error;
+    if (::renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, ruta.c_str(), RENAME_NOREPLACE) == 0 || errno == EEXIST) {
+        return 0;
+    }
+    return errno == EINVAL ? error : errno;
 }
 
 }  // namespace
@@ -85,25 +134,19 @@ void CreaArchivoConsultas(const std::string& Ruta) {
     std::string contenido;
     for (const RegistroConsulta& registro : RegistrosConsultasPorDefecto()) contenido += RegistroConsultaABytes(registro);
 
-    const int fd = ::open(Ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // The records go to a file of this station's own first; the name is given
+    // to the complete file in one step that never replaces, so no station
+    // ever reads a part of it, and a station that finds the file made by
+    // another in the meantime takes it as made.
+    std::string temporal;
+    const int fd = CreaTemporal(Ruta, temporal);
     if (fd < 0) RaiseArchivo(errno, Ruta);
-    std::size_t escritos = 0;
-    int error = 0;
-    while (escritos < contenido.size()) {
-        const ssize_t n = ::write(fd, contenido.data() + escritos, contenido.size() - escritos);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
-        }
-        escritos += static_cast<std::size_t>(n);
-    }
+    int error = EscribeTodo(fd, contenido);
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) {
-        // A partial file would be taken as the site's own and never completed.
-        ::unlink(Ruta.c_str());
-        RaiseArchivo(error, Ruta);
-    }
+    if (error == 0) error = PublicaSinReemplazar(temporal, Ruta);
+    ::unlink(temporal.c_str());
+    if (error != 0) RaiseArchivo(error, Ruta);
 }
 
 }  // namespace foundation

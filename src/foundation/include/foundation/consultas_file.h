@@ -33,9 +33,11 @@ const std::vector<RegistroConsulta>& RegistrosConsultasPorDefecto();
 // given, each cut or padded to its length, then CR LF.
 std::string RegistroConsultaABytes(const RegistroConsulta& registro);
 
-// Writes the default file at Ruta. Never touches an existing file (raises
-// error 58); a file that cannot be written completely is removed and the
-// failure raised as a run-time error.
+// Writes the default file at Ruta. The file appears complete or not at all.
+// An existing file is never touched: one found there, also one another
+// station made between the caller's look and this call, is taken as made. A
+// failure (a folder that is missing or not writable, a full disk) leaves no
+// file and is raised as a run-time error.
 void CreaArchivoConsultas(const std::string& Ruta);
 
 }  // namespace foundation
