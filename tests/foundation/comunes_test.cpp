@@ -19,6 +19,7 @@ vb::Regional WithSeparator(const char* decimal, const char* thousands, int curre
 }
 
 struct MoneyCase {
+    const char* name;
     const char* valor;
     int decimales;
     const char* cantidadDecimales;  // the configured CantidadDecimales
@@ -46,28 +47,29 @@ TEST_P(FmtMonedaTest, FormatsWithBothSeparators) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FmtMonedaTest,
     ::testing::Values(
-        MoneyCase{"12.5", 2, "", 2, "12.50", "12,50"},
-        MoneyCase{"12,5", 2, "", 2, "12.50", "12,50"},
-        MoneyCase{"1234567.891", 2, "", 2, "1234567.89", "1234567,89"},
-        MoneyCase{"-3.14159", 3, "", 2, "-3.142", "-3,142"},
+        MoneyCase{"PointTwoDecimals", "12.5", 2, "", 2, "12.50", "12,50"},
+        MoneyCase{"CommaTwoDecimals", "12,5", 2, "", 2, "12.50", "12,50"},
+        MoneyCase{"RoundsToTwoDecimals", "1234567.891", 2, "", 2, "1234567.89", "1234567,89"},
+        MoneyCase{"NegativeThreeDecimals", "-3.14159", 3, "", 2, "-3.142", "-3,142"},
         // Halves go to the even neighbour.
-        MoneyCase{"0.125", 2, "", 2, "0.12", "0,12"},
-        MoneyCase{"0.135", 2, "", 2, "0.14", "0,14"},
-        MoneyCase{"2.675", 2, "", 2, "2.68", "2,68"},
+        MoneyCase{"HalfToEven0125", "0.125", 2, "", 2, "0.12", "0,12"},
+        MoneyCase{"HalfToEven0135", "0.135", 2, "", 2, "0.14", "0,14"},
+        MoneyCase{"HalfToEven2675", "2.675", 2, "", 2, "2.68", "2,68"},
         // -2: no decimals, no separator at the end.
-        MoneyCase{"12.5", -2, "", 2, "12", "12"},
-        MoneyCase{"13.5", -2, "", 2, "14", "14"},
-        MoneyCase{"-2.5", -2, "", 2, "-2", "-2"},
+        MoneyCase{"NoDecimalsHalfDown", "12.5", -2, "", 2, "12", "12"},
+        MoneyCase{"NoDecimalsHalfUp", "13.5", -2, "", 2, "14", "14"},
+        MoneyCase{"NoDecimalsNegativeHalf", "-2.5", -2, "", 2, "-2", "-2"},
         // -3: the text unchanged, even when it is not a number.
-        MoneyCase{"abc", -3, "", 2, "abc", "abc"},
-        MoneyCase{" 1.5 ", -3, "", 2, " 1.5 ", " 1.5 "},
+        MoneyCase{"TextUnchangedNotANumber", "abc", -3, "", 2, "abc", "abc"},
+        MoneyCase{"TextUnchangedWithBlanks", " 1.5 ", -3, "", 2, " 1.5 ", " 1.5 "},
         // -1: the configured decimals; a missing key (" ") means the locale's.
-        MoneyCase{"12.45", -1, "1", 2, "12.4", "12,4"},
-        MoneyCase{"12.5", -1, " ", 3, "12.500", "12,500"},
+        MoneyCase{"ConfiguredDecimals", "12.45", -1, "1", 2, "12.4", "12,4"},
+        MoneyCase{"MissingKeyTakesTheLocales", "12.5", -1, " ", 3, "12.500", "12,500"},
         // 0: the locale's currency digits.
-        MoneyCase{"12.5", 0, "", 3, "12.500", "12,500"},
-        MoneyCase{"12.5", 0, "", 0, "12", "12"},
-        MoneyCase{"", 2, "", 2, "0.00", "0,00"}));
+        MoneyCase{"LocaleCurrencyDigits", "12.5", 0, "", 3, "12.500", "12,500"},
+        MoneyCase{"LocaleWithoutDecimals", "12.5", 0, "", 0, "12", "12"},
+        MoneyCase{"EmptyIsZero", "", 2, "", 2, "0.00", "0,00"}),
+    [](const ::testing::TestParamInfo<MoneyCase>& info) { return std::string(info.param.name); });
 
 TEST(ArmaInsert, AppendsColumnsAndValues) {
     const struct {

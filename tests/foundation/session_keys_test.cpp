@@ -11,6 +11,7 @@ namespace foundation {
 namespace {
 
 struct KeyCase {
+    const char* name;
     const char* line;
     const char* key;
     const char* expected;
@@ -31,24 +32,31 @@ constexpr const char* kLauncher =
 INSTANTIATE_TEST_SUITE_P(
     Cases, LeeClaveLineaComandoTest,
     ::testing::Values(
-        KeyCase{kLauncher, "@Server", "S"}, KeyCase{kLauncher, "@DbName", "D"},
-        KeyCase{kLauncher, "@Usuario", "U"}, KeyCase{kLauncher, "@Password", "P"},
-        KeyCase{kLauncher, "@ParametroAdicional", "X"}, KeyCase{kLauncher, "@UsuarioLogeado", "L"},
-        KeyCase{kLauncher, "@Caja", "C"}, KeyCase{kLauncher, "@Menu", "<default>"},
+        KeyCase{"LauncherServer", kLauncher, "@Server", "S"}, KeyCase{"LauncherDbName", kLauncher, "@DbName", "D"},
+        KeyCase{"LauncherUsuario", kLauncher, "@Usuario", "U"},
+        KeyCase{"LauncherPassword", kLauncher, "@Password", "P"},
+        KeyCase{"LauncherParametroAdicional", kLauncher, "@ParametroAdicional", "X"},
+        KeyCase{"LauncherUsuarioLogeado", kLauncher, "@UsuarioLogeado", "L"},
+        KeyCase{"LauncherCaja", kLauncher, "@Caja", "C"},
+        KeyCase{"LauncherMissingKey", kLauncher, "@Menu", "<default>"},
         // Blanks around "=" and any letter case.
-        KeyCase{"@Server = SRV01 ;", "@Server", "SRV01"}, KeyCase{"@SERVER=SRV01;", "@server", "SRV01"},
+        KeyCase{"BlanksAroundTheSign", "@Server = SRV01 ;", "@Server", "SRV01"},
+        KeyCase{"AnyLetterCase", "@SERVER=SRV01;", "@server", "SRV01"},
         // A last value without ";" runs to the end of the text.
-        KeyCase{"@Server=ABCDEFGHIJ", "@Server", "ABCDEFGHIJ"}, KeyCase{"@Caja=12", "@Caja", "12"},
+        KeyCase{"LastValueWithoutSemicolon", "@Server=ABCDEFGHIJ", "@Server", "ABCDEFGHIJ"},
+        KeyCase{"ShortLastValue", "@Caja=12", "@Caja", "12"},
         // A longer key that begins with the one asked for does not match it.
-        KeyCase{"@UsuarioLogeado=x;", "@Usuario", "<default>"},
-        KeyCase{"@UsuarioLogeado=x; @Usuario=ana;", "@Usuario", "ana"},
+        KeyCase{"LongerKeyDoesNotMatch", "@UsuarioLogeado=x;", "@Usuario", "<default>"},
+        KeyCase{"KeyAfterALongerOne", "@UsuarioLogeado=x; @Usuario=ana;", "@Usuario", "ana"},
         // Only the "=" after the key goes; blanks inside a value stay.
-        KeyCase{"@Password=a=b;", "@Password", "a=b"}, KeyCase{"@Password==x;", "@Password", "=x"},
-        KeyCase{"@ParametroAdicional= OC|0001 23 ;", "@ParametroAdicional", "OC|0001 23"},
+        KeyCase{"SignInsideTheValue", "@Password=a=b;", "@Password", "a=b"},
+        KeyCase{"ValueStartingWithASign", "@Password==x;", "@Password", "=x"},
+        KeyCase{"BlanksInsideTheValue", "@ParametroAdicional= OC|0001 23 ;", "@ParametroAdicional", "OC|0001 23"},
         // An empty value is empty, not the default.
-        KeyCase{"@Caja=;", "@Caja", ""}, KeyCase{"", "@Caja", "<default>"},
+        KeyCase{"EmptyValue", "@Caja=;", "@Caja", ""}, KeyCase{"EmptyLine", "", "@Caja", "<default>"},
         // The first matching occurrence wins.
-        KeyCase{"@Caja=1; @Caja=2;", "@Caja", "1"}));
+        KeyCase{"FirstOccurrenceWins", "@Caja=1; @Caja=2;", "@Caja", "1"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST(ExtraeServidor, TakesTheServerPart) {
     const struct {

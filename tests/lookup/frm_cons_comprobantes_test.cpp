@@ -75,6 +75,7 @@ protected:
 // ---- Mode words --------------------------------------------------------------------------
 
 struct CasoModo {
+    const char* nombre;
     const char* tc;
     const char* codigo;
     bool pendientes;
@@ -93,20 +94,24 @@ TEST_P(PickerModeTest, AModeWordBecomesItsCode) {
     EXPECT_TRUE(operator_.Shown().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, PickerModeTest,
-                         ::testing::Values(CasoModo{"rm/pendientes", "RM", true, false},
-                                           CasoModo{"NP/PENDIENTES", "NP", true, false},
-                                           CasoModo{"OT/Pendientes", "OT", true, false},
-                                           CasoModo{"RM/PENDIENTES_COMPRAS", "RMC", true, false},
-                                           CasoModo{"PR/PENDIENTES", "PR", true, false},
-                                           CasoModo{"fc/anticipos", "FC", false, false},
-                                           CasoModo{"oc", "oc", false, true},
-                                           CasoModo{"FC", "FC", false, false},
-                                           CasoModo{"RM/PENDIENTES/", "RM/PENDIENTES/", false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Casos, PickerModeTest,
+    ::testing::Values(
+        CasoModo{"RemitosPendientesEnMinusculas", "rm/pendientes", "RM", true, false},
+        CasoModo{"PedidosPendientes", "NP/PENDIENTES", "NP", true, false},
+        CasoModo{"OrdenesDeTrabajoPendientes", "OT/Pendientes", "OT", true, false},
+        CasoModo{"RemitosDeCompraPendientes", "RM/PENDIENTES_COMPRAS", "RMC", true, false},
+        CasoModo{"PresupuestosPendientes", "PR/PENDIENTES", "PR", true, false},
+        CasoModo{"AnticiposDeFacturasEnMinusculas", "fc/anticipos", "FC", false, false},
+        CasoModo{"OrdenesDeCompraConCasillas", "oc", "oc", false, true},
+        CasoModo{"CodigoLlano", "FC", "FC", false, false},
+        CasoModo{"PalabraConBarraDeMas", "RM/PENDIENTES/", "RM/PENDIENTES/", false, false}),
+    [](const ::testing::TestParamInfo<CasoModo>& info) { return std::string(info.param.nombre); });
 
 // ---- Sources -------------------------------------------------------------------------------
 
 struct CasoFuente {
+    const char* nombre;
     const char* tc;
     const char* filtro;
     std::vector<std::pair<const char*, const char*>> claves;  // configuration
@@ -136,62 +141,69 @@ const std::string kOrden = " ORDER BY IDCOMPROBANTE DESC";
 INSTANTIATE_TEST_SUITE_P(
     Casos, PickerSourceTest,
     ::testing::Values(
-        CasoFuente{"RM/PENDIENTES_COMPRAS", "CUENTA = '100'", {},
+        CasoFuente{"RemitosDeCompraPendientesConFiltro", "RM/PENDIENTES_COMPRAS", "CUENTA = '100'", {},
                    " SELECT CUENTA , ANULADA, Nombre, TC,IDCOMPROBANTE, ID,FECHA, Importe FROM C_RemitosPendientes "
                    "WHERE TC = 'RMC ' AND CUENTA = '100'" + kOrden},
-        CasoFuente{"RM/PENDIENTES", "", {{"UsaRemitoContado", "SI"}},
+        CasoFuente{"RemitosPendientesContado", "RM/PENDIENTES", "", {{"UsaRemitoContado", "SI"}},
                    kCamposRM + " FROM V_RemitosPendientes WHERE TC = 'RM  '" + kOrden},
-        CasoFuente{"RM/PENDIENTES", "", {{"UsaRemitoContado", "si"}, {"EntregaParcialRemito", "Si"}},
+        CasoFuente{"RemitosPendientesContadoConEntregaParcial",
+                   "RM/PENDIENTES", "", {{"UsaRemitoContado", "si"}, {"EntregaParcialRemito", "Si"}},
                    kCamposRM + " FROM V_MV_CPTE WHERE TC = 'RM  ' AND FINALIZADA = 0" + kOrden},
-        CasoFuente{"RM/PENDIENTES", "  ", {}, kCamposRM + " FROM V_MV_CPTE WHERE TC = 'RM  ' AND FINALIZADA = 0" + kOrden},
-        CasoFuente{"RM/PENDIENTES", "CUENTA = '100'", {{"UsaRemitoContado", "SI"}, {"EntregaParcialRemito", "SI"}},
+        CasoFuente{"RemitosPendientesFiltroEnBlanco", "RM/PENDIENTES", "  ", {},
+                   kCamposRM + " FROM V_MV_CPTE WHERE TC = 'RM  ' AND FINALIZADA = 0" + kOrden},
+        CasoFuente{"RemitosPendientesContadoConFiltro",
+                   "RM/PENDIENTES", "CUENTA = '100'", {{"UsaRemitoContado", "SI"}, {"EntregaParcialRemito", "SI"}},
                    kCamposRM + " FROM V_RemitosPendientes WHERE TC = 'RM  ' AND CUENTA = '100'" + kOrden},
-        CasoFuente{"RM/PENDIENTES", "CUENTA = '100'", {},
+        CasoFuente{"RemitosPendientesConFiltro", "RM/PENDIENTES", "CUENTA = '100'", {},
                    kCamposRM + " FROM V_MV_CPTE WHERE TC = 'RM  ' AND CUENTA = '100'  AND FINALIZADA = 0" + kOrden},
-        CasoFuente{"T3", "CUENTA = '100'", {}, "SELECT * FROM V_MV_CPTETERCEROS ORDER BY ID,IDCOMPROBANTE, IDCOMPLEMENTO"},
-        CasoFuente{"NCPE", "", {},
+        CasoFuente{"TercerosSinUsarElFiltro", "T3", "CUENTA = '100'", {},
+                   "SELECT * FROM V_MV_CPTETERCEROS ORDER BY ID,IDCOMPROBANTE, IDCOMPLEMENTO"},
+        CasoFuente{"AsientosNCPE", "NCPE", "", {},
                    "SELECT * FROM MV_ASIENTOS WHERE TC = 'NCPE' AND SECUENCIA = 1 ORDER BY SUCURSAL, NUMERO, LETRA DESC"},
-        CasoFuente{"ndpr", "CUENTA = '100'", {},
+        CasoFuente{"AsientosNDPRConFiltro", "ndpr", "CUENTA = '100'", {},
                    "SELECT * FROM MV_ASIENTOS WHERE TC = 'NDPR' AND CUENTA = '100' ORDER BY SUCURSAL, NUMERO, LETRA DESC "},
-        CasoFuente{"FCC", "", {}, "SELECT * FROM C_MV_CPTE WHERE TC = 'FCC '" + kOrden},
-        CasoFuente{"RMC", "CUENTA = '100'", {},
+        CasoFuente{"ComprasFCC", "FCC", "", {}, "SELECT * FROM C_MV_CPTE WHERE TC = 'FCC '" + kOrden},
+        CasoFuente{"ComprasRMCConFiltro", "RMC", "CUENTA = '100'", {},
                    "SELECT * FROM C_MV_CPTE WHERE TC = 'RMC ' AND CUENTA = '100'" + kOrden + " "},
-        CasoFuente{"OT/PENDIENTES", "CUENTA = '100'", {},
+        CasoFuente{"OrdenesDeTrabajoPendientesConFiltro", "OT/PENDIENTES", "CUENTA = '100'", {},
                    " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento,ID,FECHA, Importe FROM "
                    "V_OT_Pendientes WHERE TC = 'OT  ' AND CUENTA = '100'" + kOrden},
-        CasoFuente{"OT", "", {},
+        CasoFuente{"OrdenesDeTrabajo", "OT", "", {},
                    " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, Importe FROM "
                    "V_OT_Pendientes WHERE TC = 'OT  ' " + kOrden},
-        CasoFuente{"OT", "CUENTA = '100'", {},
+        CasoFuente{"OrdenesDeTrabajoConFiltro", "OT", "CUENTA = '100'", {},
                    " SELECT CUENTA , ANULADA, Nombre, APROBADO, TC,IDCOMPROBANTE, IDCOMPlemento , ID,FECHA, Importe FROM "
                    "V_OT_Pendientes WHERE TC = 'OT  ' AND CUENTA = '100'" + kOrden},
-        CasoFuente{"NP/PENDIENTES", "", {},
+        CasoFuente{"PedidosPendientes", "NP/PENDIENTES", "", {},
                    kCamposNP + ",FechaPreparacion FROM V_MV_CPTE WHERE TC = 'NP  ' AND FINALIZADA = 0 and anulada = 0" +
                        kOrden},
-        CasoFuente{"NP/PENDIENTES", "CUENTA = '100'", {},
+        CasoFuente{"PedidosPendientesConFiltro", "NP/PENDIENTES", "CUENTA = '100'", {},
                    kCamposNP + ", FechaPreparacion FROM V_MV_CPTE WHERE TC = 'NP  ' AND CUENTA = '100' AND FINALIZADA = "
                                "0 and anulada = 0" + kOrden},
-        CasoFuente{"PR/PENDIENTES", "", {},
+        CasoFuente{"PresupuestosPendientes", "PR/PENDIENTES", "", {},
                    kCamposNP + ", comentarios FROM V_PR_PENDIENTES WHERE TC = 'PR  ' AND APROBADO = 1" + kOrden},
-        CasoFuente{"PR/PENDIENTES", "CUENTA = '100'", {},
+        CasoFuente{"PresupuestosPendientesConFiltro", "PR/PENDIENTES", "CUENTA = '100'", {},
                    kCamposNP + ", comentarios FROM V_MV_CPTE WHERE TC = 'PR  ' AND APROBADO = 1 AND CUENTA = '100' AND "
                                "FINALIZADA = 0" + kOrden},
-        CasoFuente{"OC", "", {}, kCamposOC + kOrden},
+        CasoFuente{"OrdenesDeCompra", "OC", "", {}, kCamposOC + kOrden},
         // A keyword WHERE, in any case, that opens the filter is taken out;
         // "where" inside a value or a name stays.
-        CasoFuente{"OC", "Where CUENTA = '100'", {}, kCamposOC + " AND  CUENTA = '100'" + kOrden},
-        CasoFuente{"OC", "WHERE", {}, kCamposOC + kOrden},
-        CasoFuente{"OC", "CUENTA = 'SOMEWHERE'", {}, kCamposOC + " AND CUENTA = 'SOMEWHERE'" + kOrden},
-        CasoFuente{"OC", "  where(NOMBRE = 'Nowhere' OR CUENTA = 'where')", {},
+        CasoFuente{"OrdenesDeCompraFiltroConWhere", "OC", "Where CUENTA = '100'", {},
+                   kCamposOC + " AND  CUENTA = '100'" + kOrden},
+        CasoFuente{"OrdenesDeCompraSoloWhere", "OC", "WHERE", {}, kCamposOC + kOrden},
+        CasoFuente{"OrdenesDeCompraWhereEnUnValor", "OC", "CUENTA = 'SOMEWHERE'", {},
+                   kCamposOC + " AND CUENTA = 'SOMEWHERE'" + kOrden},
+        CasoFuente{"OrdenesDeCompraWhereAntesDeParentesis", "OC", "  where(NOMBRE = 'Nowhere' OR CUENTA = 'where')", {},
                    kCamposOC + " AND (NOMBRE = 'Nowhere' OR CUENTA = 'where')" + kOrden},
-        CasoFuente{"FC/ANTICIPOS", "", {},
+        CasoFuente{"AnticiposDeFacturas", "FC/ANTICIPOS", "", {},
                    "SELECT * FROM V_MV_CPTE WHERE TC = 'FC  ' ORDER BY IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC"},
-        CasoFuente{"NP", "CUENTA = '100'", {},
+        CasoFuente{"OtroCodigoConFiltro", "NP", "CUENTA = '100'", {},
                    "SELECT * FROM V_MV_CPTE WHERE TC = 'NP  ' AND CUENTA = '100' ORDER BY  IDCOMPROBANTE DESC, "
                    "IDCOMPLEMENTO ASC  "},
         // A quote in the type stays inside its literal.
-        CasoFuente{"x'y", "", {},
-                   "SELECT * FROM V_MV_CPTE WHERE TC = 'X''Y ' ORDER BY IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC"}));
+        CasoFuente{"ApostrofoEnElCodigo", "x'y", "", {},
+                   "SELECT * FROM V_MV_CPTE WHERE TC = 'X''Y ' ORDER BY IDCOMPROBANTE DESC, IDCOMPLEMENTO ASC"}),
+    [](const ::testing::TestParamInfo<CasoFuente>& info) { return std::string(info.param.nombre); });
 
 TEST_F(PickerTest, OcKeepsTheCleanedFilter) {
     Compra("OC", "O1", ", APROBADO", ", 1");
@@ -236,6 +248,7 @@ TEST_F(PickerTest, APendingModeWithoutFilterIsReportedOnce) {
 // ---- Columns -----------------------------------------------------------------------------
 
 struct CasoColumnas {
+    const char* nombre;
     const char* tc;
     bool referencia;
     std::vector<std::string> titulos;
@@ -255,17 +268,22 @@ TEST_P(PickerColumnsTest, ColumnsByType) {
 INSTANTIATE_TEST_SUITE_P(
     Casos, PickerColumnsTest,
     ::testing::Values(
-        CasoColumnas{"np", false, {"FECHA", "COMPROBANTE", "ID", "NOMBRE", "IMPORTE"}},
-        CasoColumnas{"NP", true, {"FECHA", "COMPROBANTE", "ID", "NOMBRE", "Referencia", "IMPORTE"}},
-        CasoColumnas{"GF", false, {"FECHA", "COMPROBANTE", "ID", "NOMBRE", "IMPORTE"}},
-        CasoColumnas{"RM/PENDIENTES_COMPRAS", true,
+        CasoColumnas{"PedidosSinReferencia", "np", false, {"FECHA", "COMPROBANTE", "ID", "NOMBRE", "IMPORTE"}},
+        CasoColumnas{"PedidosConReferencia", "NP", true,
+                     {"FECHA", "COMPROBANTE", "ID", "NOMBRE", "Referencia", "IMPORTE"}},
+        CasoColumnas{"CodigoGF", "GF", false, {"FECHA", "COMPROBANTE", "ID", "NOMBRE", "IMPORTE"}},
+        CasoColumnas{"RemitosDeCompraPendientes", "RM/PENDIENTES_COMPRAS", true,
                      {"FECHA", "COMPROBANTE", "PROVEEDOR", "NOMBRE", "CONCEPTO", "IMPORTE"}},
-        CasoColumnas{"NDPR", false, {"FECHA", "COMPROBANTE", "PROVEEDOR", "NOMBRE", "CONCEPTO", "IMPORTE"}},
-        CasoColumnas{"PR", false, {"FECHA", "COMPROBANTE", "NOMBRE", "ID", "IMPORTE"}},
-        CasoColumnas{"PR", true, {"FECHA", "COMPROBANTE", "NOMBRE", "ID", "Referencia", "IMPORTE"}},
-        CasoColumnas{"T3", false, {"Nº Int.", "FECHA", "COMPROBANTE", "ID", "FH Envio", "FH Recep"}},
-        CasoColumnas{"oc", true, {"FECHA", "PROVEEDOR", "COMPROBANTE", "IMPORTE", "COMENTARIOS", "Inf. Recepción"}},
-        CasoColumnas{"CB", true, {"FECHA", "COMPROBANTE", "CUENTA", "NOMBRE", "CONCEPTO", "IMPORTE"}}));
+        CasoColumnas{"NotasDeDebitoDeProveedor", "NDPR", false,
+                     {"FECHA", "COMPROBANTE", "PROVEEDOR", "NOMBRE", "CONCEPTO", "IMPORTE"}},
+        CasoColumnas{"PresupuestosSinReferencia", "PR", false, {"FECHA", "COMPROBANTE", "NOMBRE", "ID", "IMPORTE"}},
+        CasoColumnas{"PresupuestosConReferencia", "PR", true,
+                     {"FECHA", "COMPROBANTE", "NOMBRE", "ID", "Referencia", "IMPORTE"}},
+        CasoColumnas{"Terceros", "T3", false, {"Nº Int.", "FECHA", "COMPROBANTE", "ID", "FH Envio", "FH Recep"}},
+        CasoColumnas{"OrdenesDeCompra", "oc", true,
+                     {"FECHA", "PROVEEDOR", "COMPROBANTE", "IMPORTE", "COMENTARIOS", "Inf. Recepción"}},
+        CasoColumnas{"OtroCodigo", "CB", true, {"FECHA", "COMPROBANTE", "CUENTA", "NOMBRE", "CONCEPTO", "IMPORTE"}}),
+    [](const ::testing::TestParamInfo<CasoColumnas>& info) { return std::string(info.param.nombre); });
 
 TEST_F(PickerTest, ColumnWidthsCountCapitalX) {
     FrmConsComprobantes frm;
@@ -530,7 +548,9 @@ QPoint CasillaDe(QTreeWidget& lista, int fila) {
 // The mouse ticks two orders' check boxes; whatever row the clicks leave
 // highlighted, "Aceptar" without one takes both orders.
 TEST_F(PickerTest, OrdersTickedWithTheMouseAreTakenWithoutAHighlightedRow) {
-    for (const char* nro : {"0001-00000001A", "0001-00000002B", "0001-00000003C"}) Compra("OC", nro, ", APROBADO", ", 1");
+    for (const char* nro : {"0001-00000001A", "0001-00000002B", "0001-00000003C"}) {
+        Compra("OC", nro, ", APROBADO", ", 1");
+    }
     FrmConsComprobantes frm;
     frm.TC = "OC";
     std::vector<bool> marcadas;
