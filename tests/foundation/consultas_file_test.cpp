@@ -69,6 +69,21 @@ TEST(CreaArchivoConsultas, NeverTouchesAnExistingFile) {
     }
 }
 
+// A name held by something that is not a file is no file made by another
+// station: the failure is raised and the name left as it was.
+TEST(CreaArchivoConsultas, ANameHeldByNoFileIsAFailure) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("consultas.tsm");
+    std::filesystem::create_symlink(dir.File("missing/consultas.tsm"), path);
+    EXPECT_EQ(testsupport::ErrorNumberOf([&] { CreaArchivoConsultas(path); }), vb::kErrPathNotFound);
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_NE(testsupport::ErrorNumberOf([&] { CreaArchivoConsultas(path); }), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"consultas.tsm"});
+}
+
 // The file is readable by the other stations' users, as any file the
 // program creates.
 TEST(CreaArchivoConsultas, EveryStationCanReadIt) {

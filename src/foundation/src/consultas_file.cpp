@@ -1,6 +1,7 @@
 #include "foundation/consultas_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -89,17 +90,25 @@ int CreaTemporal(const std::string& ruta, std::string& temporal) {
     return -1;
 }
 
-// Gives the complete file `temporal` the name `ruta` unless a file holds it
-// already (then another station made it: taken as made). The errno of a
-// failure, else 0. A hard link never replaces; on a file system without hard
-// links a rename that does not replace does the same.
+// A name already taken: 0 when it names a file (another station made it),
+// else the errno that tells why not (a link to nothing, a folder).
+int ArchivoYaHecho(const std::string& ruta) {
+    struct stat info {};
+    if (::stat(ruta.c_str(), &info) != 0) return errno;
+    return S_ISREG(info.st_mode) ? 0 : EEXIST;
+}
+
+// Gives the complete file `temporal` the name `ruta` unless the name is
+// taken already (a file there is taken as made). The errno of a failure,
+// else 0. A hard link never replaces; on a file system without hard links a
+// rename that does not replace does the same.
 int PublicaSinReemplazar(const std::string& temporal, const std::string& ruta) {
-    if (::link(temporal.c_str(), ruta.c_str()) == 0 || errno == EEXIST) return 0;
+    if (::link(temporal.c_str(), ruta.c_str()) == 0) return 0;
     const int error = errno;
+    if (error == EEXIST) return ArchivoYaHecho(ruta);
     if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) return error;
-    if (::renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, ruta.c_str(), RENAME_NOREPLACE) == 0 || errno == EEXIST) {
-        return 0;
-    }
+    if (::renameat2(AT_FDCWD, temporal.c_str(), AT_FDCWD, ruta.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST) return ArchivoYaHecho(ruta);
     return errno == EINVAL ? error : errno;
 }
 

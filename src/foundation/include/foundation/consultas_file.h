@@ -36,8 +36,9 @@ std::string RegistroConsultaABytes(const RegistroConsulta& registro);
 // Writes the default file at Ruta. The file appears complete or not at all.
 // An existing file is never touched: one found there, also one another
 // station made between the caller's look and this call, is taken as made. A
-// failure (a folder that is missing or not writable, a full disk) leaves no
-// file and is raised as a run-time error.
+// failure (a folder that is missing or not writable, a full disk, the name
+// held by a link to nothing or by a folder) leaves no file and is raised as a
+// run-time error.
 void CreaArchivoConsultas(const std::string& Ruta);
 
 }  // namespace foundation
