@@ -53,6 +53,8 @@ FrmLoteyPosicion::FrmLoteyPosicion(QWidget* parent)
 
 FrmLoteyPosicion::~FrmLoteyPosicion() = default;
 
+std::string FrmLoteyPosicion::CantidadInadmisible(double Cantidad) { return MotivoCantidad(Cantidad, false, false); }
+
 // ---- Loading ---------------------------------------------------------------------
 
 void FrmLoteyPosicion::CargaDatos() {

@@ -48,6 +48,11 @@ public:
     std::string Posiciones;                 // result
     std::string Lotes;                      // result
 
+    // Why the dialog cannot list `Cantidad` ("" when it can), told before it
+    // is built: the rows are positions, not units, so only a quantity above
+    // 0 is asked for.
+    static std::string CantidadInadmisible(double Cantidad);
+
     // ---- Operations -----------------------------------------------------------
     // Caption, label, grid and rows; every statement that fails is passed over.
     void CargaDatos();
