@@ -219,9 +219,12 @@ bool FrmLoteyPosicion::CodigosListables() {
         const bool posicionValida = posicion.find_first_of("*|") == std::string::npos;
         if (posicionValida && (!EsPosicionYLote || CodigoValido(vb::Trim(g.TextMatrix(fila, kColLote))))) continue;
         g.MoveToCell(fila, kColCantidad);
-        if (posicionValida) AvisaCodigoInvalido();
-        else ui::MsgBox("La Posición \"" + posicion + "\" no puede contener los caracteres \"*\" ni \"|\"",
-                        ui::vbCritical | ui::vbOKOnly, kTituloAviso);
+        if (posicionValida) {
+            AvisaCodigoInvalido();
+        } else {
+            ui::MsgBox("La Posición \"" + posicion + "\" no puede contener los caracteres \"*\" ni \"|\"",
+                       ui::vbCritical | ui::vbOKOnly, kTituloAviso);
+        }
         return false;
     }
     return true;
