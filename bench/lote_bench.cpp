@@ -10,14 +10,24 @@
 // 1,000 (about 4, held to 4.5). The table shows each side's fastest run: the
 // machine's bursts of load fall on most runs of 4,000 notes and few of 1,000,
 // so their medians measure the bursts.
+//
+// Beside them, the lists of a line's serials: the distinct serials of a list
+// of 16,000 (StrSerieLote) and the count of its entries with their lots
+// (Cuenta_Series_Lotes), beside a list of 4,000. The work is linear (the
+// instructions counted grow 4.0 times); the larger list outgrows the
+// processor's faster caches, which makes it 4.3 to 6 times slower here, so
+// these rows are held to 8, where a comparison of each serial with every one
+// before it grows 16 times.
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -145,6 +155,47 @@ Medida Lote(int documentos, bool rechazado) {
     };
 }
 
+// A line's lists of `n` serials and their lots: each serial twice, the second
+// time in other letter case, so that n / 2 are distinct.
+struct Listas {
+    std::string series = "|";
+    std::string lotes = "|";
+};
+Listas ListasDe(int n) {
+    Listas listas;
+    for (int i = 0; i < n; ++i) {
+        char serie[24];
+        std::snprintf(serie, sizeof serie, i % 2 == 0 ? "SN-%07d|" : "sn-%07d|", i / 2);
+        listas.series += serie;
+        listas.lotes += "L" + std::to_string(i % 7) + "|";
+    }
+    return listas;
+}
+
+// Times `cuenta` on the lists of `n` serials; it must find n / 2 distinct.
+Medida Lista(int n, const std::function<long(documents::ClsCmnCptes&, const Listas&)>& cuenta) {
+    return [n, cuenta](benchmark::State& state) {
+        BaseNueva();  // the class reads its settings
+        ui::ScriptedOperator operador;
+        const Listas listas = ListasDe(n);
+        documents::ClsCmnCptes cmn;
+        for (auto _ : state) {
+            if (cuenta(cmn, listas) != n / 2) state.SkipWithError("the distinct serials were miscounted");
+        }
+        if (!operador.Shown().empty()) state.SkipWithError(("the user saw: " + operador.Shown()[0].prompt).c_str());
+    };
+}
+
+long SeriesDistintas(documents::ClsCmnCptes& cmn, const Listas& listas) {
+    // One blank before every distinct serial.
+    const std::string distintas = cmn.StrSerieLote(listas.series);
+    return static_cast<long>(std::count(distintas.begin(), distintas.end(), ' '));
+}
+
+long EntradasDistintas(documents::ClsCmnCptes& cmn, const Listas& listas) {
+    return cmn.Cuenta_Series_Lotes(listas.series, listas.lotes);
+}
+
 }  // namespace
 
 }  // namespace bench
@@ -179,10 +230,24 @@ int main(int argc, char** argv) {
                     bench::Fastest(b);
                 }
             }
+            const std::pair<const char*, long (*)(documents::ClsCmnCptes&, const bench::Listas&)> listas[] = {
+                {"lot lists: distinct serials of 16,000 beside 4,000", bench::SeriesDistintas},
+                {"lot lists: a line's entries, 16,000 serials with lots beside 4,000", bench::EntradasDistintas},
+            };
+            for (const auto& [nombre, cuenta] : listas) {
+                for (benchmark::internal::Benchmark* b :
+                     bench::RegistrarCaso(nombre, bench::Lista(16000, cuenta), bench::Lista(4000, cuenta))) {
+                    b->Repetitions(7);
+                    bench::Fastest(b);
+                }
+            }
         },
         [] { foundation::Db().gCnn.Close(); },
-        {.programa = "larger batch",
-         .referencia = "smaller batch",
+        {.programa = "larger",
+         .referencia = "smaller",
          .estadistica = "fastest",
-         .limite = [](const std::string& caso) { return caso.find(" of 4,000 ") != std::string::npos ? 4.5 : 12.0; }});
+         .limite = [](const std::string& caso) {
+             if (caso.starts_with("lot lists: ")) return 8.0;
+             return caso.ends_with(" beside 100") ? 12.0 : 4.5;
+         }});
 }

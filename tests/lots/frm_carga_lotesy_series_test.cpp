@@ -104,6 +104,23 @@ TEST_F(CargaLotesTest, EntryModeCancelHandsBackThePreviousListsAndZeroQuantityEm
     EXPECT_TRUE(operator_.Shown().empty());
 }
 
+// The line of a lot article whose quantity is less than one unit still gets
+// its row, and the lot typed there is its list.
+TEST_F(CargaLotesTest, AFractionOfALotLineRecordsItsLot) {
+    operator_.OnModal([](QWidget& w) {
+        auto& frm = Como<FrmCargaLotesySeries>(w);
+        ASSERT_EQ(frm.MSFlexGrid1().Rows(), 2);
+        frm.MSFlexGrid1().SetTextMatrix(1, 2, "L7");
+        frm.CmdAceptar_Click();
+        EXPECT_FALSE(frm.isVisible());
+    });
+    std::string series = "antes";
+    std::string lotes = "antes";
+    Cmn().PideSerieLote("ART1", 0.4, "", "", series, lotes, false, true);
+    EXPECT_EQ(lotes, "|L7|");
+    EXPECT_EQ(series, "");
+}
+
 // ---- Pick mode -------------------------------------------------------------------
 
 class PickTest : public CargaLotesTest {

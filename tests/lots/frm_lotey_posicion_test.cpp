@@ -212,6 +212,60 @@ TEST_F(PosicionTest, ATotalAboveTheQuantityIsAdjustedOrRefused) {
     EXPECT_EQ(posiciones_, "|P2*5|P1*4|");
 }
 
+// "*" and "|" split the lists: a row with a quantity whose position (or lot)
+// holds one is refused at the accept, the other rows still serve.
+TEST_F(PosicionTest, ACodeThatWouldSplitItsListIsRefused) {
+    struct Caso {
+        const char* nombre;
+        std::string articulo, posicion, lote;
+        bool conLotes;
+        std::string aviso;
+        std::string posiciones, lotes;  // with that row at 0 (positions mode leaves the lots empty)
+    };
+    const std::string avisoLote = "Un Número de Lote o de Serie no puede contener los caracteres \"|\" ni \"" + Y + "\"";
+    const std::vector<Caso> casos = {
+        {"asterisk in the position", "C1", "Q*1", "M1", true,
+         "La Posición \"Q*1\" no puede contener los caracteres \"*\" ni \"|\"", "|Q2*3|", "|N2|"},
+        {"bar in the position", "C2", "Q|1", "M1", false,
+         "La Posición \"Q|1\" no puede contener los caracteres \"*\" ni \"|\"", "|Q2*3|", ""},
+        {"bar in the lot", "C3", "Q3", "M|1", true, avisoLote, "|Q2*3|", "|N2|"},
+    };
+    Posicion("0001", "Q2", 9);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Posicion("0001", c.posicion, 1);
+        Saldo("0001", c.articulo, c.posicion, c.lote, "UN", "5");
+        Saldo("0001", c.articulo, "Q2", "N2", "UN", "5");
+        operator_.ClearShown();
+        operator_.AnswerMsgBox(ui::vbOK);
+        posiciones_ = lotes_ = "antes";
+        operator_.OnModal([&](QWidget& w) {
+            auto& frm = Como<FrmLoteyPosicion>(w);
+            ui::FlexGrid& g = frm.MSFlexGrid1();
+            ASSERT_EQ(Columna(g, 0), (Textos{c.posicion, "Q2"}));
+            g.SetTextMatrix(1, 4, "3");
+            g.SetTextMatrix(2, 4, "0");
+            frm.CmdAceptar_Click();
+            EXPECT_TRUE(frm.isVisible());
+            EXPECT_EQ(g.Row(), 1);
+            EXPECT_EQ(frm.Posiciones, "");  // no list yet
+            // At 0 the row stays out of the lists, and nothing is refused.
+            g.SetTextMatrix(1, 4, "0");
+            g.SetTextMatrix(2, 4, "3");
+            frm.CmdAceptar_Click();
+            EXPECT_FALSE(frm.isVisible());
+        });
+        Cmn().PidePosicionLote(c.articulo, "UN", 3, "0001", "", "", posiciones_, lotes_, true, c.conLotes);
+        const auto cajas = Cajas("MsgBox");
+        ASSERT_EQ(cajas.size(), 1u);
+        EXPECT_EQ(cajas[0].prompt, c.aviso);
+        EXPECT_EQ(cajas[0].title, "Aviso al Operador");
+        EXPECT_EQ(cajas[0].style, ui::vbCritical | ui::vbOKOnly);
+        EXPECT_EQ(posiciones_, c.posiciones);
+        EXPECT_EQ(lotes_, c.lotes);
+    }
+}
+
 TEST_F(PosicionTest, ALotAloneListsNothing) {
     operator_.OnModal([](QWidget& w) {
         auto& frm = Como<FrmLoteyPosicion>(w);

@@ -132,6 +132,61 @@ TEST_F(ListasTest, CuentaSeriesLotesCountsSerialsOrElseLots) {
     }
 }
 
+// Long lists with many repeats, in other letter case and with blanks around
+// them, count as a plain one-by-one comparison of every token with the ones
+// taken before it counts them.
+TEST_F(ListasTest, DistinctTokensOfLongListsAreThoseAPlainComparisonFinds) {
+    const Textos bases = {"sn-", "Ñandú-", "ÁRBOL-", "l" + Y + "s-", "x"};
+    const Textos formas[] = {{"", ""}, {" ", ""}, {"", "  "}};
+    unsigned semilla = 12345;
+    const auto azar = [&semilla](unsigned n) {
+        semilla = semilla * 1103515245u + 12345u;
+        return (semilla >> 16) % n;
+    };
+    Textos series;
+    Textos lotes;
+    for (int i = 0; i < 3000; ++i) {
+        std::string serie = bases[azar(bases.size())] + std::to_string(azar(700));
+        if (azar(2) == 0) serie = vb::UCase(serie);
+        if (azar(40) == 0) serie.clear();
+        const Textos& forma = formas[azar(3)];
+        series.push_back(forma[0] + serie + forma[1]);
+        lotes.push_back("L" + std::to_string(azar(9)) + (azar(2) == 0 ? "a" : "A"));
+    }
+    const auto lista = [](const Textos& tokens) {
+        std::string texto = "|";
+        for (const std::string& t : tokens) texto += t + "|";
+        return texto;
+    };
+    // The keys met, each compared with every one taken before it.
+    const auto distintas = [](const Textos& claves) {
+        Textos tomadas;
+        for (const std::string& clave : claves) {
+            if (vb::Trim(vb::Replace(clave, "|", "")).empty()) continue;
+            bool vista = false;
+            for (const std::string& t : tomadas) vista = vista || vb::Equals(t, clave);
+            if (!vista) tomadas.push_back(clave);
+        }
+        return tomadas;
+    };
+
+    Textos recortadas;
+    for (const std::string& serie : series) recortadas.push_back(vb::Trim(serie));
+    const Textos unicas = distintas(recortadas);
+    std::string esperado;
+    for (const std::string& serie : unicas) esperado += " " + serie;
+    const std::size_t cuantas = unicas.size();
+    ASSERT_GT(cuantas, 500u);
+    ASSERT_LT(cuantas, 2500u);  // many repeats
+
+    EXPECT_EQ(Cmn().StrSerieLote(lista(series)), esperado);
+    // The serials count, whatever lots go with them; without serials, the lots.
+    EXPECT_EQ(Cmn().Cuenta_Series_Lotes(lista(series), lista(lotes)), static_cast<long>(cuantas));
+    EXPECT_EQ(Cmn().Cuenta_Series_Lotes("", lista(lotes)), static_cast<long>(distintas(lotes).size()));
+    EXPECT_EQ(distintas(lotes).size(), 9u);  // "L3a" and "L3A" are one lot
+    EXPECT_EQ(Cmn().Cuenta_Series_Lotes(lista(series), lista(lotes), vb::Variant(true)), 3000);
+}
+
 TEST_F(ListasTest, InsertaCHR255MakesPickTokensWithoutCuttingACharacter) {
     struct Caso {
         std::string lista;

@@ -6,12 +6,11 @@
 // character 255 (vb::kChr255, two bytes in UTF-8: the routines never cut a
 // text inside it); a position token joins a position and a quantity with
 // "*". Tokens compare as text, without regard to case.
-#include <algorithm>
+#include <unordered_set>
 
 #include "documents/cls_cmn_cptes.h"
 #include "entrygrids/auxiliares.h"
 #include "foundation/db_dll.h"
-#include "helpers/helpers.h"
 #include "lots/listas.h"
 #include "vb/error.h"
 #include "vb/text.h"
@@ -25,10 +24,18 @@ using lots::TokensDeLista;
 constexpr const char* kRutinaDescompone = "Cuenta_Series_Y_Lotes%";
 constexpr const char* kRutinaCuenta = "Cuenta_Series_Lotes";
 
-bool EstaEntre(const std::vector<std::string>& textos, const std::string& buscado) {
-    return std::any_of(textos.begin(), textos.end(),
-                       [&](const std::string& t) { return vb::Equals(t, buscado); });
-}
+// Texts already met, compared as text: held by their lower-case form, which
+// keeps each character's bytes, so two texts share it exactly when they are
+// equal as text. A lookup costs the same however many were met.
+class Tomados {
+public:
+    explicit Tomados(std::size_t cuantos) { claves_.reserve(cuantos); }
+    // True the first time a text is met.
+    bool Toma(const std::string& texto) { return claves_.insert(vb::LCase(texto)).second; }
+
+private:
+    std::unordered_set<std::string> claves_;
+};
 
 }  // namespace
 
@@ -38,12 +45,12 @@ std::string ClsCmnCptes::StrSerieLote(const std::string& Serie_Lote) {
         [&] {
             resultado.clear();
             // The empty key is taken from the start, so blank tokens never show.
-            std::vector<std::string> tomadas{std::string()};
-            for (const std::string& token : TokensDeLista(Serie_Lote)) {
-                std::string clave = vb::Trim(token);
-                if (EstaEntre(tomadas, clave)) continue;
-                resultado += " " + clave;
-                tomadas.push_back(std::move(clave));
+            const std::vector<std::string> tokens = TokensDeLista(Serie_Lote);
+            Tomados tomadas(tokens.size() + 1);
+            tomadas.Toma(std::string());
+            for (const std::string& token : tokens) {
+                const std::string clave = vb::Trim(token);
+                if (tomadas.Toma(clave)) resultado += " " + clave;
             }
         },
         foundation::Tratamiento(kRutinaDescompone));
@@ -112,13 +119,15 @@ long ClsCmnCptes::Cuenta_Series_Lotes(const std::string& PipeSeries, const std::
                 resultado = static_cast<long>(series.size()) - 1;
                 return;
             }
-            std::vector<std::string> claves;
+            Tomados claves(series.size());
+            long distintas = 0;
             for (std::size_t i = 0; i < series.size(); ++i) {
-                std::string clave = vb::Trim(series[i]) + "|" + vb::Trim(lotes[i]);
-                if (vb::Trim(helpers::gFunciones().QuitaCaracteres(clave, "|")).empty()) continue;
-                if (!EstaEntre(claves, clave)) claves.push_back(std::move(clave));
+                // Both parts are trimmed tokens, which hold no "|": the key
+                // is blank once its "|" is taken out only when both are empty.
+                if (series[i].empty() && lotes[i].empty()) continue;
+                if (claves.Toma(series[i] + "|" + lotes[i])) ++distintas;
             }
-            resultado = static_cast<long>(claves.size());
+            resultado = distintas;
         },
         foundation::Tratamiento(kRutinaCuenta));
     return resultado;

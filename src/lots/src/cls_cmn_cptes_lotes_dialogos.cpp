@@ -1,7 +1,10 @@
 // ClsCmnCptes: the openers of the lot dialogs. Each call fills a fresh
 // dialog, shows it modally (or, for a pick without display, accepts its
 // proposal unseen), hands its results back as lists and destroys it, so
-// nothing carries over from one call to the next.
+// nothing carries over from one call to the next. A quantity the dialog
+// cannot list is refused before the dialog is built: the user is told, the
+// results are the line's previous lists (as after a cancel) and nothing else
+// changes.
 #include <QLabel>
 
 #include <memory>
@@ -62,6 +65,14 @@ int FilaDeLaLinea(const ui::FlexGrid& Grilla, const std::string& Articulo, const
     return 0;
 }
 
+// Whether a dialog can take the line's quantity; `motivo` says why not ("" when
+// it can), and the user is told before anything is built.
+bool CantidadAdmitida(const std::string& Articulo, double Cantidad, const std::string& motivo) {
+    if (motivo.empty()) return true;
+    lots::FrmGrillaLotes::AvisaCantidadInadmisible(Articulo, Cantidad, motivo);
+    return false;
+}
+
 }  // namespace
 
 void ClsCmnCptes::PideSerieLote(const std::string& Articulo, double Cantidad, const std::string& SerieAnt,
@@ -70,6 +81,12 @@ void ClsCmnCptes::PideSerieLote(const std::string& Articulo, double Cantidad, co
     if (Cantidad == 0) {
         SerieNvo.clear();
         LoteNvo.clear();
+        return;
+    }
+    if (!CantidadAdmitida(Articulo, Cantidad,
+                          lots::FrmCargaLotesySeries::CantidadInadmisible(Cantidad, false, Serie, Talle))) {
+        SerieNvo = SerieAnt;
+        LoteNvo = LoteAnt;
         return;
     }
     auto frm = std::make_unique<lots::FrmCargaLotesySeries>();
@@ -98,6 +115,14 @@ void ClsCmnCptes::PideSerieLote_Salidas(ui::FlexGrid& Grilla, const std::string&
                                         const std::string& SeriesLoteAnt, const std::string& CantidadANT,
                                         std::string& SeriesLoteNvo, std::string& CantidadesNvo, bool Lote, bool Serie,
                                         bool Talle, std::string* Deposito, bool MostrarForm) {
+    // Before the depot is filled in: a refused quantity changes nothing.
+    if (Cantidad != 0 &&
+        !CantidadAdmitida(Articulo, Cantidad,
+                          lots::FrmCargaLotesySeries::CantidadInadmisible(Cantidad, true, Serie, Talle))) {
+        SeriesLoteNvo = SeriesLoteAnt;
+        CantidadesNvo = CantidadANT;
+        return;
+    }
     std::string deposito = Deposito != nullptr ? *Deposito : std::string();
     std::unique_ptr<lots::FrmCargaLotesySeries> frm;
     std::string lotesEnGrilla;
@@ -164,6 +189,11 @@ void ClsCmnCptes::PidePosicionLote(const std::string& Articulo, const std::strin
     if (Cantidad == 0) {
         PosicionNVO.clear();
         LoteNvo.clear();
+        return;
+    }
+    if (!CantidadAdmitida(Articulo, Cantidad, lots::FrmLoteyPosicion::CantidadInadmisible(Cantidad))) {
+        PosicionNVO = PosicionAnt;
+        LoteNvo = LoteAnt;
         return;
     }
     auto frm = std::make_unique<lots::FrmLoteyPosicion>();

@@ -80,6 +80,13 @@ FrmCargaLotesySeries::FrmCargaLotesySeries(QWidget* parent)
 
 FrmCargaLotesySeries::~FrmCargaLotesySeries() = default;
 
+std::string FrmCargaLotesySeries::CantidadInadmisible(double Cantidad, bool Consulta, bool Serie, bool Talle) {
+    if (!Consulta) return MotivoCantidad(Cantidad, true, Serie || Talle);
+    // Sizes are stocked by the size, not by the unit.
+    const bool unaPorFila = Serie && !Talle;
+    return MotivoCantidad(Cantidad, unaPorFila, unaPorFila);
+}
+
 // ---- Loading ---------------------------------------------------------------------
 
 void FrmCargaLotesySeries::CargaDatos() {
@@ -139,7 +146,10 @@ void FrmCargaLotesySeries::InicializaGridSalidas() {
 
 void FrmCargaLotesySeries::InicializaGridEntradas() {
     ui::FlexGrid& g = MSFlexGrid1();
-    g.SetRows(vb::CLng(Cantidad) + 1);
+    // One row per unit; a fraction below one half still has its row.
+    long unidades = vb::CLng(Cantidad);
+    if (unidades == 0 && Cantidad > 0) unidades = 1;
+    g.SetRows(unidades + 1);
     g.SetCols(4);
     g.SetColWidth(0, 0);
     g.SetColWidth(kColItem, AnchoDeLetras(5));

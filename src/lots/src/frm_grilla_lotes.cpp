@@ -58,6 +58,11 @@ constexpr const char* kEsMenor =
 constexpr const char* kDebeAjustar = "Debe Ajustar la suma de las cantidades a :";
 constexpr const char* kCantidadNoNumerica = "La Cantidad debe ser un Número";
 constexpr const char* kCantidadDemasiadoGrande = "La Cantidad es un número demasiado grande";
+constexpr const char* kCantidadNoPositiva = "debe ser Mayor a Cero";
+constexpr const char* kCantidadNoEntera =
+    "cada unidad lleva su propio Número de Serie o Talle, y la Cantidad debe ser Entera";
+constexpr const char* kDemasiadasUnidades = "se carga una fila por unidad, y no pueden ser más de 10.000";
+static_assert(FrmGrillaLotes::kMaxFilasPorUnidad == 10000, "the message names the limit");
 constexpr const char* kCodigoInvalido =
     "Un Número de Lote o de Serie no puede contener los caracteres \"|\" ni \"\xC3\xBF\"";
 
@@ -407,6 +412,19 @@ std::string FrmGrillaLotes::ProblemaDeCantidad(const std::string& valor) {
     if (!helpers::gFunciones().EsNumero(valor)) return kCantidadNoNumerica;
     if (!entrygrids::NumeroGuardable(valor)) return kCantidadDemasiadoGrande;
     return {};
+}
+
+std::string FrmGrillaLotes::MotivoCantidad(double Cantidad, bool FilaPorUnidad, bool SoloEnteras) {
+    if (!(Cantidad > 0)) return kCantidadNoPositiva;
+    if (SoloEnteras && std::trunc(Cantidad) != Cantidad) return kCantidadNoEntera;
+    if (FilaPorUnidad && Cantidad > kMaxFilasPorUnidad) return kDemasiadasUnidades;
+    return {};
+}
+
+void FrmGrillaLotes::AvisaCantidadInadmisible(const std::string& Articulo, double Cantidad,
+                                              const std::string& Motivo) {
+    ui::MsgBox("La Cantidad " + vb::CStr(Cantidad) + " del Artículo " + Articulo + " no puede cargarse: " + Motivo,
+               ui::vbCritical | ui::vbOKOnly, kTituloAviso);
 }
 
 bool FrmGrillaLotes::CodigoValido(const std::string& codigo) {

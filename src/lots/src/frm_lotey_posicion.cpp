@@ -14,6 +14,7 @@
 #include "helpers/helpers.h"
 #include "numbering/stock.h"
 #include "ui/flexgrid.h"
+#include "ui/msgbox.h"
 #include "vb/conv.h"
 #include "vb/steps.h"
 #include "vb/text.h"
@@ -52,6 +53,8 @@ FrmLoteyPosicion::FrmLoteyPosicion(QWidget* parent)
     : FrmGrillaLotes("FrmLoteyPosicion", "Posiciones", "&Aceptar", 3, parent) {}
 
 FrmLoteyPosicion::~FrmLoteyPosicion() = default;
+
+std::string FrmLoteyPosicion::CantidadInadmisible(double Cantidad) { return MotivoCantidad(Cantidad, false, false); }
 
 // ---- Loading ---------------------------------------------------------------------
 
@@ -202,8 +205,33 @@ void FrmLoteyPosicion::ProponeAutomaticamente() {
 
 // ---- Accept --------------------------------------------------------------------
 
+bool FrmLoteyPosicion::FilaEnLista(int Fila) const {
+    const std::string cantidad = vb::Trim(MSFlexGrid1().TextMatrix(Fila, kColCantidad));
+    return !cantidad.empty() && cantidad != "0";
+}
+
+bool FrmLoteyPosicion::CodigosListables() {
+    if (!EsPosicion) return true;  // no list is built
+    ui::FlexGrid& g = MSFlexGrid1();
+    for (int fila = 1; fila < g.Rows(); ++fila) {
+        if (fila == filaDeposito_ || !FilaEnLista(fila)) continue;
+        const std::string posicion = vb::Trim(g.TextMatrix(fila, kColPosicion));
+        const bool posicionValida = posicion.find_first_of("*|") == std::string::npos;
+        if (posicionValida && (!EsPosicionYLote || CodigoValido(vb::Trim(g.TextMatrix(fila, kColLote))))) continue;
+        g.MoveToCell(fila, kColCantidad);
+        if (posicionValida) {
+            AvisaCodigoInvalido();
+        } else {
+            ui::MsgBox("La Posición \"" + posicion + "\" no puede contener los caracteres \"*\" ni \"|\"",
+                       ui::vbCritical | ui::vbOKOnly, kTituloAviso);
+        }
+        return false;
+    }
+    return true;
+}
+
 void FrmLoteyPosicion::CmdAceptar_Click() {
-    if (!TerminaEdicionPendiente() || !CantidadesLegibles()) return;
+    if (!TerminaEdicionPendiente() || !CantidadesLegibles() || !CodigosListables()) return;
     const vb::ErrorHandler manejador = foundation::Tratamiento();
     bool construir = false;
     if (!vb::RunStep([&] { construir = AjustaCantidadPedida(Cantidad1, MostrarForm, kMenorASolicitada); },
@@ -218,8 +246,8 @@ void FrmLoteyPosicion::CmdAceptar_Click() {
                 std::string posiciones = "|";
                 std::string lotes = "|";
                 for (int fila = 1; fila < g.Rows(); ++fila) {
+                    if (!FilaEnLista(fila)) continue;
                     const std::string cantidad = vb::Trim(g.TextMatrix(fila, kColCantidad));
-                    if (cantidad.empty() || cantidad == "0") continue;
                     const bool deposito = fila == filaDeposito_;
                     posiciones += (deposito ? "" : vb::Trim(g.TextMatrix(fila, kColPosicion))) + "*" + cantidad + "|";
                     lotes += (deposito ? "" : vb::Trim(g.TextMatrix(fila, kColLote))) + "|";

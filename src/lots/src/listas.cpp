@@ -16,7 +16,8 @@ std::vector<std::string> TokensDeLista(std::string_view lista) {
         if (barra == std::string_view::npos) break;
         tokens.emplace_back(resto.substr(0, barra));
         resto.remove_prefix(barra + 1);
-        if (vb::Trim(resto).empty()) break;
+        // A blank rest ends the scan; looked at in place, not copied.
+        if (resto.find_first_not_of(' ') == std::string_view::npos) break;
     }
     return tokens;
 }

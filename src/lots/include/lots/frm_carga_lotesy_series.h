@@ -56,6 +56,12 @@ public:
     std::string SeriesExistentes;      // pick mode: quantities other lines took
     std::string LotesExistentes;       // pick mode: tokens other lines took
 
+    // Why the dialog cannot list `Cantidad` ("" when it can), told before it
+    // is built. Entry mode lists one row per unit, whose serial or size is
+    // the unit's own (a lot line may be a fraction: it still has a row);
+    // pick mode lists the depot's stock, in which a serial is one unit.
+    static std::string CantidadInadmisible(double Cantidad, bool Consulta, bool Serie, bool Talle);
+
     // ---- Operations -----------------------------------------------------------
     // Caption, label, grid layout, loading, lowering by other lines and
     // proposal. A step that fails is abandoned and the next one runs.

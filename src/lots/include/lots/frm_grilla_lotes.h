@@ -45,6 +45,12 @@ public:
     static constexpr const char* kCeldaCantidad = "Cantidad";
     static constexpr const char* kTituloAviso = "Aviso al Operador";
     static constexpr const char* kTituloPregunta = "Aviso al Operador!!!";
+    // The most rows of one unit each a dialog lists: more than a person types.
+    static constexpr int kMaxFilasPorUnidad = 10000;
+
+    // Tells the user that a line's quantity cannot be loaded into a dialog,
+    // naming the article and the quantity; `Motivo` says why.
+    static void AvisaCantidadInadmisible(const std::string& Articulo, double Cantidad, const std::string& Motivo);
 
     ~FrmGrillaLotes() override;
 
@@ -143,6 +149,12 @@ protected:
     bool CantidadesLegibles();
 
     // ---- Helpers --------------------------------------------------------------
+    // Why a dialog cannot take `Cantidad` as its line's quantity ("" when it
+    // can): it must be above 0; where each row stands for one unit
+    // (`FilaPorUnidad`), there can be no more than kMaxFilasPorUnidad of
+    // them; where each unit has a code of its own (`SoloEnteras`), it must be
+    // a whole number.
+    static std::string MotivoCantidad(double Cantidad, bool FilaPorUnidad, bool SoloEnteras);
     // Whether a lot or serial code can travel in a list: it holds neither the
     // separator "|" nor character 255, which would split it.
     static bool CodigoValido(const std::string& codigo);

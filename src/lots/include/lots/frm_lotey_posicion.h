@@ -9,7 +9,9 @@
 // empty position) and, with lots, the parallel Lotes.
 //
 // Modes: EsPosicion and EsLote give positions-and-lots mode, EsPosicion alone
-// positions mode; any other combination builds no list.
+// positions mode; any other combination builds no list. A position holding
+// "*" or "|", or a lot holding "|", would split its list: the accept refuses
+// a row with a quantity whose code does.
 //
 // The caller sets the public variables, calls CargaDatos, shows the form
 // modally, reads Posiciones and Lotes and destroys the form. The balances are
@@ -48,6 +50,11 @@ public:
     std::string Posiciones;                 // result
     std::string Lotes;                      // result
 
+    // Why the dialog cannot list `Cantidad` ("" when it can), told before it
+    // is built: the rows are positions, not units, so only a quantity above
+    // 0 is asked for.
+    static std::string CantidadInadmisible(double Cantidad);
+
     // ---- Operations -----------------------------------------------------------
     // Caption, label, grid and rows; every statement that fails is passed over.
     void CargaDatos();
@@ -70,6 +77,12 @@ protected:
 private:
     static constexpr int kColCantidad = 4;
 
+    // Whether a row goes into the lists: its quantity is neither blank nor "0".
+    bool FilaEnLista(int Fila) const;
+    // Whether the codes of every row that goes into the lists can travel in
+    // them (a position without "*" or "|", a lot as a typed lot must be); the
+    // first row that cannot is made the current one and the user is told.
+    bool CodigosListables();
     // Spreads Cantidad1 over the quantity column.
     void ProponeAutomaticamente();
     // The previous lists split into positions, quantities and lots.
