@@ -267,40 +267,98 @@ TEST_F(ServidorTest, OnOracleTheDischargeNumberIsCheckedUnderTheLockOfItsSeriesI
     EXPECT_EQ(operador_.PendingAnswers(), 0u);
 }
 
-// Another station holds the lock of the series and stores the number the
-// posting chose; the posting waits for its commit before it checks, and is
-// refused. (Were the check made before the lock, the posting would find
-// nothing stored yet and store the number a second time.)
-TEST_F(ServidorTest, OnOracleAPostingWaitsForTheStationThatHoldsTheSeriesAndThenFindsItsNumber) {
+// Another station holds the lock of the series and stores the number that a
+// posting run at once, or a batch, chose; the posting or the batch waits for
+// its commit before it checks, and is refused. (Were the check made before
+// the lock, it would find nothing stored yet and store the number a second
+// time.)
+TEST_F(ServidorTest, OnOracleAPostingOrABatchWaitsForTheStationThatHoldsTheSeriesAndThenFindsItsNumber) {
     ServidorEmulado& servidor = Servidor(ServidorEmulado::Transacciones::Sueltas, adodb::Dialect::Oracle);
-    auto sqlite = std::make_unique<adodb::Connection>();
-    sqlite->Open("Provider=SQLOLEDB;Data Source=" + (home_.Path() / "servidor.db").string());
-    ServidorEmulado otra(std::move(sqlite), ServidorEmulado::Transacciones::Sueltas, adodb::Dialect::Oracle,
-                         (home_.Path() / "bloqueos").string());
-    otra.BeginTrans();
-    otra.Execute(BloqueoOracle("00000099"));
-    std::thread estacion;
-    servidor.antes = [&](const std::string& sql) {
-        if (!sql.starts_with("BEGIN IF DBMS_LOCK.REQUEST(") || estacion.joinable()) return;
-        // The other station stores the number and commits once the posting asks for the lock.
-        estacion = std::thread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            otra.Execute("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPROBANTE_ORIGEN) VALUES ('PE', "
-                         "'000100000001X', '000100000099X')");
-            otra.CommitTrans();
-        });
+    const std::string tomado = "con el aviso \"Otra estación tomó el número 00000001 del comprobante PE (sucursal "
+                               "0001, letra X) antes de que se grabara la descarga de insumos del comprobante RM "
+                               "0001-00000012-X: no se grabó\"";
+    for (const bool lote : {false, true}) {
+        SCOPED_TRACE(lote ? "a batch" : "a posting run at once");
+        Ejecuta("DELETE FROM V_MV_STOCK");
+        operador_.ClearShown();
+        Llamada c;
+        if (lote) {
+            c = Nota("00000012", true, 1);  // the numbering's notice; built holding no lock
+            ASSERT_FALSE(c.hayError);
+            operador_.ClearShown();
+        }
+        auto sqlite = std::make_unique<adodb::Connection>();
+        sqlite->Open("Provider=SQLOLEDB;Data Source=" + (home_.Path() / "servidor.db").string());
+        ServidorEmulado otra(std::move(sqlite), ServidorEmulado::Transacciones::Sueltas, adodb::Dialect::Oracle,
+                             (home_.Path() / "bloqueos").string());
+        otra.BeginTrans();
+        otra.Execute(BloqueoOracle("00000099"));
+        std::thread estacion;
+        servidor.antes = [&](const std::string& sql) {
+            if (!sql.starts_with("BEGIN IF DBMS_LOCK.REQUEST(") || estacion.joinable()) return;
+            // The other station stores the number and commits once the posting asks for the lock.
+            estacion = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                otra.Execute("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE, IDCOMPROBANTE_ORIGEN) VALUES ('PE', "
+                             "'000100000001X', '000100000099X')");
+                otra.CommitTrans();
+            });
+        };
+        operador_.AnswerMsgBox(ui::vbOK);  // the refusal
+        if (lote) {
+            EXPECT_FALSE(db_.EjecutaConsultaSQL(c.sql));
+        } else {
+            c = Nota("00000012", false, 0);
+            EXPECT_TRUE(c.hayError);
+        }
+        ASSERT_TRUE(estacion.joinable());
+        estacion.join();
+        servidor.antes = nullptr;
+        ASSERT_EQ(operador_.Shown().size(), 1u);
+        EXPECT_NE(operador_.Shown()[0].prompt.find(tomado), std::string::npos) << operador_.Shown()[0].prompt;
+        EXPECT_EQ(Valor("SELECT group_concat(IDCOMPROBANTE_ORIGEN) FROM V_MV_STOCK WHERE TC = 'PE'"), "000100000099X");
+        EXPECT_TRUE(servidor.Bloqueos().empty());
+    }
+    EXPECT_EQ(operador_.PendingAnswers(), 0u);
+}
+
+// Oracle's runner sends a batch a statement at a time: when the check of
+// its second document fails, the box still names every document the batch
+// held (none of them was stored), and their numbers are free again: saving
+// them again takes the first number and the one after the stored one.
+TEST_F(ServidorTest, OnOracleARefusedBatchNamesEveryDocumentItHeldAndFreesTheirNumbers) {
+    Servidor(ServidorEmulado::Transacciones::DeSqlite, adodb::Dialect::Oracle);
+    const auto Lote = [&](int cajas) {
+        Llamada c{.tc = "RM", .numero = "000100000012X", .lote = true};
+        for (int i = 0; i < cajas; ++i) operador_.AnswerMsgBox(ui::vbOK);
+        for (const char* numero : {"000100000012X", "000100000013X"}) {
+            auto g = Grilla(1);
+            Linea(*g, 1, "A2", "3");
+            c.numero = numero;
+            Postea(*g, c);
+            EXPECT_FALSE(c.hayError);
+        }
+        return c.sql;
     };
-    const Llamada c = Nota("00000012", false, 1);  // the refusal
-    ASSERT_TRUE(estacion.joinable());
-    estacion.join();
-    EXPECT_TRUE(c.hayError);
+    std::string lote = Lote(1);  // the numbering's notice, once for the batch
+    Ejecuta("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE) VALUES ('PE', '000100000002X')");  // another station's
+    operador_.ClearShown();
+    operador_.AnswerMsgBox(ui::vbOK);
+    EXPECT_FALSE(db_.EjecutaConsultaSQL(lote));
     ASSERT_EQ(operador_.Shown().size(), 1u);
-    EXPECT_NE(operador_.Shown()[0].prompt.find("con el aviso \"Otra estación tomó el número 00000001 del comprobante "
-                                               "PE (sucursal 0001, letra X) antes de que se grabara la descarga de "
-                                               "insumos del comprobante RM 0001-00000012-X: no se grabó\""),
-              std::string::npos)
-        << operador_.Shown()[0].prompt;
-    EXPECT_EQ(Valor("SELECT group_concat(IDCOMPROBANTE_ORIGEN) FROM V_MV_STOCK WHERE TC = 'PE'"), "000100000099X");
+    EXPECT_EQ(operador_.Shown()[0].prompt,
+              "No se grabaron los comprobantes RM 0001-00000012-X y RM 0001-00000013-X: la base de datos rechazó el "
+              "lote que los llevaba con el aviso \"Otra estación tomó el número 00000002 del comprobante PE (sucursal "
+              "0001, letra X) antes de que se grabara la descarga de insumos del comprobante RM 0001-00000013-X: no "
+              "se grabó\" (el detalle quedó en el registro de errores). No se guardó nada de ellos; vuelva a "
+              "grabarlos.");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM V_MV_STOCK"), "1");
+
+    lote = Lote(1);
+    EXPECT_TRUE(db_.EjecutaConsultaSQL(lote));
+    EXPECT_EQ(Valor("SELECT group_concat(IDCOMPROBANTE || ':' || IFNULL(IDCOMPROBANTE_ORIGEN, '-')) FROM (SELECT "
+                    "DISTINCT IDCOMPROBANTE, IDCOMPROBANTE_ORIGEN FROM V_MV_STOCK WHERE TC = 'PE' ORDER BY 1)"),
+              "000100000001X:000100000012X,000100000002X:-,000100000003X:000100000013X");
     EXPECT_EQ(operador_.PendingAnswers(), 0u);
 }
 
