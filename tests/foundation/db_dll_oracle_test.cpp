@@ -336,7 +336,10 @@ TEST_F(OracleTest, ClearsOnlyALoneNoResultNotice) {
 
 // The lock statement of a series and the check of a number, as a posting
 // sends them before the row that stores the number.
-const std::string kLock = foundation::DB_Dll::BloqueoOracle("numeracion PE  0001X", "sin bloqueo: no se grabó");
+const std::string kLock =
+    "BEGIN IF DBMS_LOCK.REQUEST(DBMS_UTILITY.GET_HASH_VALUE('numeracion PE  0001X', 0, 1073741824), "
+    "DBMS_LOCK.X_MODE, 30, TRUE) NOT IN (0, 4) THEN RAISE_APPLICATION_ERROR(-20000, 'sin bloqueo: no se grabó'); "
+    "END IF; END;";
 constexpr const char* kCheck =
     "IF EXISTS (SELECT * FROM V_MV_STOCK WHERE TC = 'PE  ' AND IDCOMPROBANTE = '000100000007X') OR EXISTS "
     "(SELECT * FROM MV_ASIENTOS WHERE TC = 'PE  ' AND NUMERO = '00000007' AND LETRA <> '') "
@@ -347,14 +350,20 @@ constexpr const char* kCheckQuery =
     "'')";
 constexpr const char* kRow = "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE) VALUES ('PE', '000100000007X')";
 
+// One PL/SQL block, which commits nothing: the lock's identifier hashed from
+// its name, released at the transaction's end, waited for as long as any
+// statement (the command timeout; 0, or more than DBMS_LOCK waits, without end).
 TEST_F(OracleTest, TheLockStatementIsOneBlockThatKeepsItsLockUntilTheTransactionEnds) {
-    EXPECT_EQ(kLock,
-              "BEGIN IF DBMS_LOCK.REQUEST(DBMS_UTILITY.GET_HASH_VALUE('numeracion PE  0001X', 0, 1073741824), "
-              "DBMS_LOCK.X_MODE, DBMS_LOCK.MAXWAIT, TRUE) NOT IN (0, 4) THEN RAISE_APPLICATION_ERROR(-20000, 'sin "
-              "bloqueo: no se grabó'); END IF; END;");
-    EXPECT_EQ(foundation::DB_Dll::BloqueoOracle("it's", "don't"),
-              "BEGIN IF DBMS_LOCK.REQUEST(DBMS_UTILITY.GET_HASH_VALUE('it''s', 0, 1073741824), DBMS_LOCK.X_MODE, "
-              "DBMS_LOCK.MAXWAIT, TRUE) NOT IN (0, 4) THEN RAISE_APPLICATION_ERROR(-20000, 'don''t'); END IF; END;");
+    EXPECT_EQ(db_.BloqueoOracle("numeracion PE  0001X", "sin bloqueo: no se grabó"), kLock);
+    EXPECT_EQ(db_.BloqueoOracle("it's", "don't"),
+              "BEGIN IF DBMS_LOCK.REQUEST(DBMS_UTILITY.GET_HASH_VALUE('it''s', 0, 1073741824), DBMS_LOCK.X_MODE, 30, "
+              "TRUE) NOT IN (0, 4) THEN RAISE_APPLICATION_ERROR(-20000, 'don''t'); END IF; END;");
+    for (const auto& [segundos, espera] : std::vector<std::pair<long, std::string>>{
+             {360, ", 360, "}, {32766, ", 32766, "}, {32767, ", DBMS_LOCK.MAXWAIT, "}, {0, ", DBMS_LOCK.MAXWAIT, "}}) {
+        SCOPED_TRACE(segundos);
+        db_.gCnn.SetCommandTimeout(segundos);
+        EXPECT_NE(db_.BloqueoOracle("n", "a").find("DBMS_LOCK.X_MODE" + espera + "TRUE)"), std::string::npos);
+    }
 }
 
 // The lock goes as it stands, the check is a query the runner makes, and the

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "db/adodb.h"
+#include "documents/cls_cmn_cptes.h"
+#include "entrygrids/columnas.h"
 #include "numbering/ast.h"
 #include "posteo_fixture.h"
 #include "servidor_emulado.h"
@@ -196,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Servidores, RechazoServidorTest,
 // `numero` of the delivery note `nota`, as Oracle receives them.
 std::string BloqueoOracle(const std::string& nota) {
     return "BEGIN IF DBMS_LOCK.REQUEST(DBMS_UTILITY.GET_HASH_VALUE('numeracion PE  0001X', 0, 1073741824), "
-           "DBMS_LOCK.X_MODE, DBMS_LOCK.MAXWAIT, TRUE) NOT IN (0, 4) THEN RAISE_APPLICATION_ERROR(-20000, 'La base de "
+           "DBMS_LOCK.X_MODE, 30, TRUE) NOT IN (0, 4) THEN RAISE_APPLICATION_ERROR(-20000, 'La base de "
            "datos no dio el bloqueo de la numeración del comprobante PE (sucursal 0001, letra X) para grabar la "
            "descarga de insumos del comprobante RM 0001-" + nota + "-X: no se grabó'); END IF; END;";
 }
@@ -359,6 +361,63 @@ TEST_F(ServidorTest, OnOracleARefusedBatchNamesEveryDocumentItHeldAndFreesTheirN
     EXPECT_EQ(Valor("SELECT group_concat(IDCOMPROBANTE || ':' || IFNULL(IDCOMPROBANTE_ORIGEN, '-')) FROM (SELECT "
                     "DISTINCT IDCOMPROBANTE, IDCOMPROBANTE_ORIGEN FROM V_MV_STOCK WHERE TC = 'PE' ORDER BY 1)"),
               "000100000001X:000100000012X,000100000002X:-,000100000003X:000100000013X");
+    EXPECT_EQ(operador_.PendingAnswers(), 0u);
+}
+
+// A cost-of-sales entry on Oracle, of a CMV type without ranges: its batch
+// locks the CMV series, then checks the number, then books it. Another
+// station books the number meanwhile: the batch is refused naming the sale,
+// and built again it takes the next number.
+TEST_F(ServidorTest, OnOracleACostOfSalesNumberAnotherStationBookedIsRefusedNamingTheSale) {
+    ServidorEmulado& servidor = Servidor(ServidorEmulado::Transacciones::Sueltas, adodb::Dialect::Oracle);
+    Ejecuta("DELETE FROM V_TA_CPTE WHERE CODIGO = 'CMV'");
+    Ejecuta("INSERT INTO V_TA_MotivoVta (IdMotivoVta, Descripcion) VALUES ('MV1', 'Venta')");
+    Ejecuta("INSERT INTO V_TA_Input_Ventas (IdMotivoVta, COSTO_MERCADERIA) VALUES ('MV1', '4.1.01')");
+    Configura("AsientosXStock", "SI");
+    const auto Costo = [&] {
+        auto g = Grilla(1);
+        Linea(*g, 1, "A1", "3", {{entrygrids::kColAuxCosto, "10"}});
+        std::string motivo = "MV1", tc = "FC", suc = "0001", nro = "00000020", letra = "X", fecha = "05/03/2024";
+        bool esDebito = true;
+        int secuencia = 1;
+        documents::ClsCmnCptes cmn;
+        return cmn.GeneraAsientoStock(*g, motivo, tc, suc, nro, letra, fecha, esDebito, 99, 0, &secuencia);
+    };
+    const std::string venta = "el costo de ventas del comprobante FC 0001-00000020-X";
+    std::string lote = Costo();
+    const std::vector<std::string> sentencias = Sentencias(lote);
+    ASSERT_GT(sentencias.size(), 2u);
+    EXPECT_EQ(sentencias[0],
+              "BEGIN IF DBMS_LOCK.REQUEST(DBMS_UTILITY.GET_HASH_VALUE('numeracion CMV 0001X', 0, 1073741824), "
+              "DBMS_LOCK.X_MODE, 30, TRUE) NOT IN (0, 4) THEN RAISE_APPLICATION_ERROR(-20000, 'La base "
+              "de datos no dio el bloqueo de la numeración del comprobante CMV (sucursal 0001, letra X) para grabar " +
+                  venta + ": no se grabó'); END IF; END;");
+    EXPECT_TRUE(sentencias[1].starts_with("IF EXISTS (SELECT * FROM V_MV_STOCK WHERE TC = 'CMV ' AND IDCOMPROBANTE = "
+                                          "'000100000001X') OR EXISTS ("))
+        << sentencias[1];
+    EXPECT_TRUE(sentencias[2].starts_with("INSERT INTO MV_ASIENTOS ")) << sentencias[2];
+
+    servidor.antes = [&](const std::string& sql) {
+        if (!sql.starts_with("BEGIN IF DBMS_LOCK.REQUEST(")) return;
+        servidor.antes = nullptr;
+        servidor.Sqlite().Execute("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CPTE_ORIGEN) VALUES ('CMV', "
+                                  "'0001', '00000001', 'X', '000100000077X')");
+    };
+    operador_.AnswerMsgBox(ui::vbOK);
+    EXPECT_FALSE(db_.EjecutaConsultaSQL(lote));
+    ASSERT_EQ(operador_.Shown().size(), 1u);
+    EXPECT_EQ(operador_.Shown()[0].prompt,
+              "No se grabó el comprobante CMV 0001-00000001-X (costo de ventas de FC 0001-00000020-X): la base de "
+              "datos rechazó el lote que lo llevaba con el aviso \"Otra estación tomó el número 00000001 del "
+              "comprobante CMV (sucursal 0001, letra X) antes de que se grabara " + venta + ": no se grabó\" (el "
+              "detalle quedó en el registro de errores). No se guardó nada del comprobante; vuelva a grabarlo.");
+    EXPECT_TRUE(servidor.Bloqueos().empty());
+
+    lote = Costo();
+    ASSERT_TRUE(db_.EjecutaConsultaSQL(lote));
+    EXPECT_EQ(Valor("SELECT group_concat(NUMERO || ':' || CPTE_ORIGEN) FROM (SELECT DISTINCT NUMERO, CPTE_ORIGEN FROM "
+                    "MV_ASIENTOS WHERE TC = 'CMV' ORDER BY 1)"),
+              "00000001:000100000077X,00000002:000100000020X");
     EXPECT_EQ(operador_.PendingAnswers(), 0u);
 }
 

@@ -11,7 +11,8 @@
 // On Oracle, what SQLite does not speak is read back into its terms (TO_DATE
 // of a literal, the ROWNUM limit, NVL, DUAL), and the lock statement of
 // DB_Dll::BloqueoOracle takes a user lock as Oracle's DBMS_LOCK does: named
-// by its text, exclusive, waited for while another connection holds it,
+// by its text, exclusive, waited for while another connection holds it
+// (without end: the tests' waits are short),
 // across processes (a byte lock on the file `bloqueos`, at the name's hash),
 // and kept until the transaction ends, committed or rolled back.
 #pragma once
@@ -134,7 +135,7 @@ private:
     std::optional<std::string> Bloqueo(const std::string& sql) const {
         static const std::regex kBloqueo(
             R"(^BEGIN IF DBMS_LOCK\.REQUEST\(DBMS_UTILITY\.GET_HASH_VALUE\('((?:[^']|'')*)', 0, 1073741824\), )"
-            R"(DBMS_LOCK\.X_MODE, DBMS_LOCK\.MAXWAIT, TRUE\) NOT IN \(0, 4\) THEN RAISE_APPLICATION_ERROR\(-20000, )"
+            R"(DBMS_LOCK\.X_MODE, (?:DBMS_LOCK\.MAXWAIT|\d+), TRUE\) NOT IN \(0, 4\) THEN RAISE_APPLICATION_ERROR\(-20000, )"
             R"('(?:[^']|'')*'\); END IF; END;$)");
         std::smatch m;
         if (dialecto_ != adodb::Dialect::Oracle || !std::regex_match(sql, m, kBloqueo)) return std::nullopt;

@@ -619,12 +619,15 @@ std::string DB_Dll::DescartaSentenciaOracle(std::string& Sentencia) {
     return Sentencia;
 }
 
-std::string DB_Dll::BloqueoOracle(const std::string& Nombre, const std::string& Aviso) {
+std::string DB_Dll::BloqueoOracle(const std::string& Nombre, const std::string& Aviso) const {
     // Lock identifiers run from 0 to 1073741823: a hash table of 2^30 from 0.
+    // A command timeout of 0 waits without end, as DBMS_LOCK's longest wait.
+    constexpr long kMaxWait = 32767;
+    const long espera = gCnn.CommandTimeout();
     return std::string(kBloqueo) + "DBMS_UTILITY.GET_HASH_VALUE(" + SqlText(Nombre) +
-           ", 0, 1073741824), DBMS_LOCK.X_MODE, DBMS_LOCK.MAXWAIT, TRUE) NOT IN (0, 4) THEN "
-           "RAISE_APPLICATION_ERROR(-20000, " +
-           SqlText(Aviso) + "); END IF; END;";
+           ", 0, 1073741824), DBMS_LOCK.X_MODE, " +
+           (espera <= 0 || espera >= kMaxWait ? std::string("DBMS_LOCK.MAXWAIT") : std::to_string(espera)) +
+           ", TRUE) NOT IN (0, 4) THEN RAISE_APPLICATION_ERROR(-20000, " + SqlText(Aviso) + "); END IF; END;";
 }
 
 // Runs on an Oracle connection only (the caller decides). Every statement is

@@ -288,7 +288,7 @@ std::string BloqueoDelChequeo() {
 std::string BloqueoDeLaSerie(const std::string& TC, const std::string& IdComprobante, const std::string& Grabado) {
     const std::string letra = detail::LetraVisible(vb::Mid(IdComprobante, 13, 1));
     const std::string sucursal = vb::Mid(IdComprobante, 1, 4);
-    return foundation::DB_Dll::BloqueoOracle(
+    return foundation::Db().BloqueoOracle(
         "numeracion " + detail::CodigoTC(TC) + sucursal + letra,
         "La base de datos no dio el bloqueo de la numeración del comprobante " +
             SerieDelComprobante(TC, vb::Val(sucursal), letra) + " para grabar " + Grabado + ": no se grabó");
