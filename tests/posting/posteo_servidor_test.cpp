@@ -75,6 +75,15 @@ protected:
         return servidor;
     }
 
+    // Runs a batch the database is to refuse, with no box shown before: the
+    // one box it shows.
+    std::string Rechazo(std::string lote) {
+        operador_.AnswerMsgBox(ui::vbOK);
+        if (db_.EjecutaConsultaSQL(lote)) return "(the batch ran)";
+        const std::size_t cajas = operador_.Shown().size();
+        return cajas == 1 ? operador_.Shown()[0].prompt : "(" + std::to_string(cajas) + " boxes)";
+    }
+
     // A delivery note of one line of the article with an input, posted at
     // once or into a batch, with answers for the boxes it is to show.
     Llamada Nota(const std::string& numero, bool lote, int cajas) {
@@ -345,10 +354,7 @@ TEST_F(ServidorTest, OnOracleARefusedBatchNamesEveryDocumentItHeldAndFreesTheirN
     std::string lote = Lote(1);  // the numbering's notice, once for the batch
     Ejecuta("INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE) VALUES ('PE', '000100000002X')");  // another station's
     operador_.ClearShown();
-    operador_.AnswerMsgBox(ui::vbOK);
-    EXPECT_FALSE(db_.EjecutaConsultaSQL(lote));
-    ASSERT_EQ(operador_.Shown().size(), 1u);
-    EXPECT_EQ(operador_.Shown()[0].prompt,
+    EXPECT_EQ(Rechazo(lote),
               "No se grabaron los comprobantes RM 0001-00000012-X y RM 0001-00000013-X: la base de datos rechazó el "
               "lote que los llevaba con el aviso \"Otra estación tomó el número 00000002 del comprobante PE (sucursal "
               "0001, letra X) antes de que se grabara la descarga de insumos del comprobante RM 0001-00000013-X: no "
@@ -403,10 +409,7 @@ TEST_F(ServidorTest, OnOracleACostOfSalesNumberAnotherStationBookedIsRefusedNami
         servidor.Sqlite().Execute("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, CPTE_ORIGEN) VALUES ('CMV', "
                                   "'0001', '00000001', 'X', '000100000077X')");
     };
-    operador_.AnswerMsgBox(ui::vbOK);
-    EXPECT_FALSE(db_.EjecutaConsultaSQL(lote));
-    ASSERT_EQ(operador_.Shown().size(), 1u);
-    EXPECT_EQ(operador_.Shown()[0].prompt,
+    EXPECT_EQ(Rechazo(lote),
               "No se grabó el comprobante CMV 0001-00000001-X (costo de ventas de FC 0001-00000020-X): la base de "
               "datos rechazó el lote que lo llevaba con el aviso \"Otra estación tomó el número 00000001 del "
               "comprobante CMV (sucursal 0001, letra X) antes de que se grabara " + venta + ": no se grabó\" (el "
