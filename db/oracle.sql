@@ -26,3 +26,13 @@ CREATE UNIQUE INDEX UX_MV_ASIENTOS_LINEA ON MV_ASIENTOS (
     CASE WHEN PERIODO IS NOT NULL AND MES_OPERATIVO IS NOT NULL AND TIPO_REG IS NOT NULL
               AND "NUMERO ASIENTO" IS NOT NULL AND SECUENCIA IS NOT NULL THEN SECUENCIA END
 );
+
+-- A number of a document type without ranges is recorded nowhere: before a
+-- posting stores one, it takes an exclusive user lock named by the number's
+-- type, branch and letter (DBMS_LOCK.REQUEST, released when the posting's
+-- transaction commits or rolls back), then checks that no stock movement and
+-- no entry line of the document holds it. Oracle does not grant DBMS_LOCK to
+-- every user: as SYS, grant it to the role the program's users have (or to
+-- each of them), naming it in place of <role>; without it every
+-- posting of such a number is refused.
+--   GRANT EXECUTE ON SYS.DBMS_LOCK TO <role>;

@@ -25,6 +25,7 @@ public:
     std::vector<std::string> calls;
     long rows = 1;
     int failOn = 0;
+    bool queryFindsARow = false;  // every query answers one row
 
     Dialect GetDialect() const override { return dialect_; }
     long Execute(const std::string& sql) override {
@@ -39,7 +40,9 @@ public:
     }
     adodb::ResultSet Query(const std::string& sql) override {
         calls.push_back("QUERY " + sql);
-        return {};
+        adodb::ResultSet result;
+        if (queryFindsARow) result.rows.push_back({vb::Variant(1)});
+        return result;
     }
     void BeginTrans() override {
         calls.push_back("BeginTrans");
@@ -327,6 +330,114 @@ TEST_F(OracleTest, ClearsOnlyALoneNoResultNotice) {
     db_.gCnn.Errors().Add({265929, "no result", "", "", 0});
     EXPECT_TRUE(db_.EjecutaConsultaSQL(select));
     EXPECT_EQ(db_.gCnn.Errors().Count(), 2u);
+}
+
+// ---- The check of a number and the lock before it --------------------------
+
+// The lock statement of a series and the check of a number, as a posting
+// sends them before the row that stores the number.
+const std::string kLock =
+    "BEGIN IF DBMS_LOCK.REQUEST(DBMS_UTILITY.GET_HASH_VALUE('numeracion PE  0001X', 0, 1073741824), "
+    "DBMS_LOCK.X_MODE, 30, TRUE) NOT IN (0, 4) THEN RAISE_APPLICATION_ERROR(-20000, 'sin bloqueo: no se grabó'); "
+    "END IF; END;";
+constexpr const char* kCheck =
+    "IF EXISTS (SELECT * FROM V_MV_STOCK WHERE TC = 'PE  ' AND IDCOMPROBANTE = '000100000007X') OR EXISTS "
+    "(SELECT * FROM MV_ASIENTOS WHERE TC = 'PE  ' AND NUMERO = '00000007' AND LETRA <> '') "
+    "RAISERROR('Otra estación tomó el número 00000007 del 100%% de PE: no se grabó', 16, 1)";
+constexpr const char* kCheckQuery =
+    "QUERY SELECT 1 FROM DUAL WHERE EXISTS (SELECT * FROM V_MV_STOCK WHERE TC = 'PE  ' AND IDCOMPROBANTE = "
+    "'000100000007X') OR EXISTS (SELECT * FROM MV_ASIENTOS WHERE TC = 'PE  ' AND NUMERO = '00000007' AND LETRA <> "
+    "'')";
+constexpr const char* kRow = "INSERT INTO V_MV_STOCK (TC, IDCOMPROBANTE) VALUES ('PE', '000100000007X')";
+
+// One PL/SQL block, which commits nothing: the lock's identifier hashed from
+// its name, released at the transaction's end, waited for as long as any
+// statement (the command timeout; 0, or more than DBMS_LOCK waits, without end).
+TEST_F(OracleTest, TheLockStatementIsOneBlockThatKeepsItsLockUntilTheTransactionEnds) {
+    EXPECT_EQ(db_.BloqueoOracle("numeracion PE  0001X", "sin bloqueo: no se grabó"), kLock);
+    EXPECT_EQ(db_.BloqueoOracle("it's", "don't"),
+              "BEGIN IF DBMS_LOCK.REQUEST(DBMS_UTILITY.GET_HASH_VALUE('it''s', 0, 1073741824), DBMS_LOCK.X_MODE, 30, "
+              "TRUE) NOT IN (0, 4) THEN RAISE_APPLICATION_ERROR(-20000, 'don''t'); END IF; END;");
+    for (const auto& [segundos, espera] : std::vector<std::pair<long, std::string>>{
+             {360, ", 360, "}, {32766, ", 32766, "}, {32767, ", DBMS_LOCK.MAXWAIT, "}, {0, ", DBMS_LOCK.MAXWAIT, "}}) {
+        SCOPED_TRACE(segundos);
+        db_.gCnn.SetCommandTimeout(segundos);
+        EXPECT_NE(db_.BloqueoOracle("n", "a").find("DBMS_LOCK.X_MODE" + espera + "TRUE)"), std::string::npos);
+    }
+}
+
+// The lock goes as it stands, the check is a query the runner makes, and the
+// row follows, all inside one transaction: the caller's, the script's own, or
+// one the lock begins when the script runs outside any.
+TEST_F(OracleTest, TheLockTheCheckAndTheRowRunInOrderInsideOneTransaction) {
+    struct Case {
+        const char* name;
+        std::string script;
+        bool callersTransaction;
+        std::vector<std::string> calls;
+        long rows = 1;  // the row's; the lock counts none
+    };
+    const std::string crlf = "\r\n";
+    const std::vector<Case> cases = {
+        {"a batch", kLock + crlf + kCheck + "\r" + kRow, false,
+         {"BeginTrans", kLock, kCheckQuery, kRow, "CommitTrans"}},
+        {"a posting inside its unit", kLock + crlf + kCheck + "\r" + kRow, true, {kLock, kCheckQuery, kRow}},
+        {"the lock alone outside a transaction", kLock, false, {"BeginTrans", kLock, "CommitTrans"}, 0},
+        {"after the script's own commit",
+         std::string("BEGIN TRANSACTION\r\nDELETE FROM T\r\nCOMMIT TRANSACTION\r\n") + kLock + crlf + kCheck +
+             crlf + kRow,
+         false,
+         {"BeginTrans", "DELETE FROM T", "CommitTrans", "BeginTrans", kLock, kCheckQuery, kRow, "CommitTrans"},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttachEngine(Dialect::Oracle, db_.gConnString);
+        if (c.callersTransaction) db_.gCnn.BeginTrans();
+        engine_->calls.clear();
+        std::string sql = c.script;
+        long rows = 0;
+        EXPECT_TRUE(db_.EjecutaConsultaSQL(sql, rows));
+        EXPECT_EQ(engine_->calls, c.calls);
+        EXPECT_EQ(engine_->InTransaction(), c.callersTransaction);
+        EXPECT_EQ(rows, c.rows);
+    }
+    EXPECT_TRUE(operator_.Shown().empty());
+}
+
+// A check whose query finds a row fails the script with its text, as the
+// server's RAISERROR would: what ran is rolled back (the lock with it), the
+// rest never runs, and the user reads the text.
+TEST_F(OracleTest, ACheckThatFindsARowFailsTheScriptWithItsText) {
+    engine_->queryFindsARow = true;
+    operator_.AnswerMsgBox(ui::vbOK);
+    std::string sql = kLock + "\r\n" + kCheck + "\r" + kRow;
+    long rows = 0;
+    EXPECT_FALSE(db_.EjecutaConsultaSQL(sql, rows));
+    EXPECT_EQ(engine_->calls, (std::vector<std::string>{"BeginTrans", kLock, kCheckQuery, "RollbackTrans"}));
+    ASSERT_EQ(operator_.Shown().size(), 1u);
+    EXPECT_EQ(operator_.Shown()[0].prompt, "Otra estación tomó el número 00000007 del 100% de PE: no se grabó");
+    ASSERT_EQ(db_.gCnn.Errors().Count(), 1u);
+    EXPECT_EQ(db_.gCnn.Errors().Item(0).Number, adodb::kErrRaised);
+}
+
+// The runner consumes the caller's text as it goes; who follows the
+// statements is given all of it, so that the documents it held are known.
+TEST_F(OracleTest, FollowersAreGivenTheWholeScriptThatRanOrFailed) {
+    std::vector<std::pair<std::string, bool>> seen;
+    db_.AgregaSeguimiento([&](const std::string& sql, bool ran) { seen.emplace_back(sql, ran); });
+    const std::string script = std::string(kRow) + "\r\n" + kCheck + "\r\n" + kRow;
+    for (const bool found : {false, true}) {
+        SCOPED_TRACE(found ? "refused" : "ran");
+        engine_->queryFindsARow = found;
+        if (found) operator_.AnswerMsgBox(ui::vbOK);
+        seen.clear();
+        std::string sql = script;
+        EXPECT_EQ(db_.EjecutaConsultaSQL(sql), !found);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].first, script);
+        EXPECT_EQ(seen[0].second, !found);
+    }
 }
 
 }  // namespace

@@ -271,6 +271,35 @@ TEST_F(AsignarNumeroTest, OnSqlServerTheCheckOfANumberWithoutARangeLocksWhatItRe
     db_.gCnn.Close();
 }
 
+// On Oracle, which locks no row that is not there, the check comes after the
+// statement that locks the number's series until the transaction ends: one
+// lock for every number of a type, branch and letter, another for any other.
+TEST_F(AsignarNumeroTest, OnOracleTheCheckOfANumberWithoutARangeFollowsTheLockOfItsSeries) {
+    db_.gCnn.Attach(std::make_unique<ServidorSinUso>(adodb::Dialect::Oracle), "Provider=OraOLEDB.Oracle.1;Data Source=x");
+    struct Caso {
+        const char* tc;
+        const char* comprobante;
+        const char* serie;
+    };
+    for (const Caso& caso : std::vector<Caso>{{"PE", "000100000007X", "PE  0001X"},
+                                              {"PE", "000100000123X", "PE  0001X"},
+                                              {"PE", "000200000007X", "PE  0002X"},
+                                              {"PE", "000100000007A", "PE  0001A"},
+                                              {"CMV", "000100000007X", "CMV 0001X"}}) {
+        SCOPED_TRACE(std::string(caso.tc) + " " + caso.comprobante);
+        const std::string chequeo = ChequeoNumeroLibre(caso.tc, caso.comprobante, "la venta FC 0001-00000042-X");
+        const std::string bloqueo = "BEGIN IF DBMS_LOCK.REQUEST(DBMS_UTILITY.GET_HASH_VALUE('numeracion " +
+                                    std::string(caso.serie) + "', 0, 1073741824), ";
+        EXPECT_TRUE(chequeo.starts_with(bloqueo)) << chequeo;
+        const std::size_t fin = chequeo.find(" END IF; END;\r\n");
+        ASSERT_NE(fin, std::string::npos) << chequeo;
+        EXPECT_NE(chequeo.find("para grabar la venta FC 0001-00000042-X: no se grabó'"), std::string::npos) << chequeo;
+        EXPECT_TRUE(chequeo.substr(fin + 15).starts_with("IF EXISTS (SELECT * FROM V_MV_STOCK WHERE TC = ")) << chequeo;
+        EXPECT_EQ(chequeo.find("UPDLOCK"), std::string::npos) << chequeo;
+    }
+    db_.gCnn.Close();
+}
+
 // The check reads through an index on what it looks up in each table, so
 // that on a server its key-range locks take the document's range and not
 // the whole table: SQLite reads through the schema's indexes, and

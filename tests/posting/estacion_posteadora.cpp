@@ -21,12 +21,14 @@
 //     discharged; prints "N <number>" for each number of the type handed out,
 //     writes <carpeta>/listo-<estacion> and waits for <carpeta>/corre-<estacion>;
 //     then runs the batch and prints "R OK" or "R REF", and "M <text>" per box.
-//   estacion_posteadora inmediatos <archivo.db> <estacion> <documentos>
-//     posts that many delivery notes of A2 at once, each discharging its
-//     input under a "PE" number, on a connection that speaks SQL Server
-//     emulated on the file with every statement committing alone
-//     (servidor_emulado.h): nothing holds what a statement read until the
-//     next one runs. Prints what "postea" prints.
+//   estacion_posteadora notas <archivo.db> <estacion> <documentos> <sqlserver|oracle>
+//     posts that many delivery notes of A2, each discharging its input under
+//     a "PE" number, at once or (every other one) into a batch of its own
+//     run at once, on a connection that speaks SQL Server or Oracle emulated
+//     on the file with every statement committing alone (servidor_emulado.h):
+//     nothing holds what a statement read until the next one runs, but
+//     Oracle's user locks, held across processes in <archivo.db>.bloqueos.
+//     Prints what "postea" prints.
 //   With <hasta PE> 0, "prepara" gives "PE" no range; "CMV" never has one.
 #include <QApplication>
 
@@ -254,28 +256,42 @@ void UnaLinea(ui::FlexGrid& g, const std::string& articulo) {
     }
 }
 
-int Inmediatos(const std::string& archivo, int estacion, int documentos) {
+int Notas(const std::string& archivo, int estacion, int documentos, const std::string& servidor) {
+    using posting::testing::ServidorEmulado;
+    if (servidor != "sqlserver" && servidor != "oracle") throw std::runtime_error("servidor desconocido: " + servidor);
+    const bool oracle = servidor == "oracle";
     ui::ScriptedOperator operador;
     auto sqlite = std::make_unique<adodb::Connection>();
     sqlite->Open("Provider=SQLOLEDB;Data Source=" + archivo);
-    foundation::Db().gCnn.Attach(std::make_unique<posting::testing::ServidorEmulado>(
-                                     std::move(sqlite), posting::testing::ServidorEmulado::Transacciones::Sueltas),
-                                 "Provider=SQLOLEDB;Data Source=" + archivo);
+    foundation::DB_Dll& db = foundation::Db();
+    db.gCnn.Attach(std::make_unique<ServidorEmulado>(std::move(sqlite), ServidorEmulado::Transacciones::Sueltas,
+                                                     oracle ? adodb::Dialect::Oracle : adodb::Dialect::SqlServer,
+                                                     archivo + ".bloqueos"),
+                   (oracle ? "Provider=OraOLEDB.Oracle.1;Data Source=" : "Provider=SQLOLEDB;Data Source=") + archivo);
     AbreSesion(estacion);
     for (int i = 0; i < documentos; ++i) {
         ui::FlexGrid g;
         UnaLinea(g, "A2");
         const std::string numero = "0001" + vb::Format(estacion * 10000 + i, "00000000") + "X";
+        const bool lote = i % 2 == 1;
         std::string deposito = "01", destino, motivo = "M01", tcOrigen, cpteOrigen, sql;
         bool hayError = false;
         for (int k = 0; k < 4; ++k) operador.AnswerMsgBox(ui::vbOK);
         documents::ClsCmnCptes cmn;
         cmn.ActualizaStock(g, "RM", numero, "0", "05/03/2024", &deposito, &destino, &motivo, &tcOrigen, &cpteOrigen,
-                           false, "PorDefault", false, &sql, &hayError, "Null", "", "", "", 0, false, "");
-        Imprime({{"RM", numero, hayError, 0, Avisos(operador)}}, {}, false, {false});
+                           false, "PorDefault", lote, &sql, &hayError, "Null", "", "", "", 0, false, "");
+        const std::vector<std::string> avisos = Avisos(operador);
+        bool loteRefusado = false;
+        std::vector<std::string> avisosDelLote;
+        if (lote && !hayError) {
+            for (int k = 0; k < 4; ++k) operador.AnswerMsgBox(ui::vbOK);
+            loteRefusado = !db.EjecutaConsultaSQL(sql);
+            avisosDelLote = Avisos(operador);
+        }
+        Imprime({{"RM", numero, hayError, 0, avisos}}, avisosDelLote, loteRefusado, {lote});
     }
     std::cout.flush();
-    foundation::Db().gCnn.Close();
+    db.gCnn.Close();
     return 0;
 }
 
@@ -346,8 +362,8 @@ int main(int argc, char** argv) {
         if (args.size() == 5 && args[0] == "postea") {
             return Postea(args[1], std::stoi(args[2]), static_cast<unsigned>(std::stoul(args[3])), std::stoi(args[4]));
         }
-        if (args.size() == 4 && args[0] == "inmediatos") {
-            return Inmediatos(args[1], std::stoi(args[2]), std::stoi(args[3]));
+        if (args.size() == 5 && args[0] == "notas") {
+            return Notas(args[1], std::stoi(args[2]), std::stoi(args[3]), args[4]);
         }
         if (args.size() == 6 && args[0] == "lote") {
             return Lote(args[1], std::stoi(args[2]), args[3], std::stoi(args[4]), args[5]);
@@ -355,7 +371,7 @@ int main(int argc, char** argv) {
         std::cerr << "uso: estacion_posteadora prepara <archivo.db> <esquema.sql> <ultimo PE> <hasta PE>\n"
                      "     estacion_posteadora postea <archivo.db> <estacion> <semilla> <documentos>\n"
                      "     estacion_posteadora lote <archivo.db> <estacion> <CMV|PE> <documentos> <carpeta>\n"
-                     "     estacion_posteadora inmediatos <archivo.db> <estacion> <documentos>\n";
+                     "     estacion_posteadora notas <archivo.db> <estacion> <documentos> <sqlserver|oracle>\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

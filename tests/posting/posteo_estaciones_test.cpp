@@ -218,15 +218,21 @@ void Comprueba(EstacionesPosteoTest& t, const std::vector<Posteo>& posteos, bool
     }
 }
 
-// Stations posting delivery notes at once on SQL Server, emulated with every
-// statement committing alone, as reads behave there when nothing holds what
-// they read: each discharge number without a range is taken by reading the
-// highest stored, so two stations often take the same one. Its check goes in
-// one statement with the row that stores it, so no number is stored for two
-// documents; a posting that lost its number to another station is refused,
-// told naming its document and the number. (The emulation undoes nothing,
-// so a refused posting's own rows stay; the entries are off for that.)
-TEST_F(EstacionesPosteoTest, OnAServerPostingsAtOnceNeverStoreADischargeNumberTwice) {
+class EstacionesServidorTest : public EstacionesPosteoTest, public ::testing::WithParamInterface<adodb::Dialect> {};
+
+// Stations posting delivery notes at once on a server, each at once or as a
+// batch of its own, emulated with every statement committing alone, as reads
+// behave there when nothing holds what they read: each discharge number
+// without a range is taken by reading the highest stored, so two stations
+// often take the same one. On SQL Server its check goes in one statement
+// with the row that stores it; on Oracle it follows the lock of the number's
+// series, held until the posting's unit or the batch ends (across the
+// processes, as Oracle holds it across sessions). Either way no number is
+// stored for two documents, and a posting or batch that lost its number to
+// another station is refused, told naming its document and the number. (The
+// emulation undoes nothing, so a refused posting's own rows stay; the
+// entries are off for that.)
+TEST_P(EstacionesServidorTest, PostingsAndBatchesAtOnceNeverStoreADischargeNumberTwice) {
     constexpr int kEstaciones = 4;
     constexpr int kNotas = 30;
     const std::string archivo = Prepara("servidor.db", 0);
@@ -235,12 +241,14 @@ TEST_F(EstacionesPosteoTest, OnAServerPostingsAtOnceNeverStoreADischargeNumberTw
         cn.Open("Provider=SQLOLEDB;Data Source=" + archivo);
         cn.Execute("UPDATE TA_CONFIGURACION SET VALOR = 'NO' WHERE CLAVE = 'AsientosXStock'");
     }
+    const std::string servidor = GetParam() == adodb::Dialect::Oracle ? "oracle" : "sqlserver";
     const std::vector<Posteo> posteos = Corren(archivo, kEstaciones, [&](int i) {
-        return Orden({ESTACION_POSTEADORA, "inmediatos", archivo, std::to_string(i), std::to_string(kNotas)});
+        return Orden({ESTACION_POSTEADORA, "notas", archivo, std::to_string(i), std::to_string(kNotas), servidor});
     });
     ASSERT_EQ(posteos.size(), static_cast<std::size_t>(kEstaciones * kNotas));
     std::set<std::string> guardadas;
     int rechazadas = 0;
+    int lotes = 0;  // refused as a batch
     for (const Posteo& p : posteos) {
         SCOPED_TRACE(p.clave);
         if (p.guardado) {
@@ -250,9 +258,13 @@ TEST_F(EstacionesPosteoTest, OnAServerPostingsAtOnceNeverStoreADischargeNumberTw
         }
         ++rechazadas;
         ASSERT_EQ(p.avisos.size(), 1u);
-        EXPECT_TRUE(p.avisos[0].starts_with("No se grabó el stock del comprobante RM " + p.clave.substr(0, 4) + "-" +
-                                            p.clave.substr(4, 8) + "-X: la base de datos rechazó su descarga de "
-                                            "insumos PE "))
+        if (p.avisos[0].find("el lote que lo llevaba") != std::string::npos) ++lotes;
+        const std::string nota = "RM " + p.clave.substr(0, 4) + "-" + p.clave.substr(4, 8) + "-X: ";
+        // At once, or the batch that held it.
+        EXPECT_TRUE(p.avisos[0].starts_with("No se grabó el stock del comprobante " + nota +
+                                            "la base de datos rechazó su descarga de insumos PE ") ||
+                    p.avisos[0].starts_with("No se grabó el comprobante " + nota +
+                                            "la base de datos rechazó el lote que lo llevaba "))
             << p.avisos[0];
         EXPECT_NE(p.avisos[0].find("con el aviso \"Otra estación tomó el número "), std::string::npos) << p.avisos[0];
         EXPECT_TRUE(p.avisos[0].ends_with("No se guardó nada del comprobante; vuelva a grabarlo.")) << p.avisos[0];
@@ -267,9 +279,15 @@ TEST_F(EstacionesPosteoTest, OnAServerPostingsAtOnceNeverStoreADischargeNumberTw
         descargadas.insert(notas.begin(), notas.end());
     }
     EXPECT_EQ(descargadas, guardadas);
-    std::printf("%d of %d postings lost their discharge number to another station\n", rechazadas,
-                kEstaciones * kNotas);
+    std::printf("%d of %d postings (%d of them batches) lost their discharge number to another station\n",
+                rechazadas, kEstaciones * kNotas, lotes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servidores, EstacionesServidorTest,
+                         ::testing::Values(adodb::Dialect::SqlServer, adodb::Dialect::Oracle),
+                         [](const ::testing::TestParamInfo<adodb::Dialect>& info) {
+                             return info.param == adodb::Dialect::Oracle ? "Oracle" : "SqlServer";
+                         });
 
 // What a station that built one batch printed: the numbers handed out to
 // it, whether its batch ran, and the boxes it showed.

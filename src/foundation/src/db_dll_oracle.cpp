@@ -19,6 +19,7 @@
 
 #include "db_dll_internal.h"
 #include "foundation/db_dll.h"
+#include "foundation/sql_literal.h"
 #include "helpers/helpers.h"
 #include "vb/conv.h"
 #include "vb/error.h"
@@ -459,11 +460,15 @@ std::string Style103ToFormat(std::string_view sql) {
 
 // ---- The script runner -------------------------------------------------------
 
+// How the lock statement BloqueoOracle builds begins: the script runner
+// takes it as a statement of its own.
+constexpr const char* kBloqueo = "BEGIN IF DBMS_LOCK.REQUEST(";
+
 // Statement keywords, in the order they are looked for.
 constexpr const char* kKeywords[] = {
     "INSERT ", "DELETE ",          "UPDATE ", "CREATE ",       "DROP ",     "ALTER ",
     "SET TRANSACTION", "COMMIT", "ROLLBACK", "IF NOT EXIST", "IF EXIST", "GRANT ",
-    "IF @@ROWCOUNT",
+    "IF @@ROWCOUNT",   kBloqueo,
 };
 
 // A line feed standing alone counts as a line break, as CR LF does.
@@ -540,20 +545,44 @@ std::string TrimSpace(std::string_view s) {
 // The provider's "command returned no result" notice, which is no error.
 constexpr long kNoResult = 265929;
 
-// "IF @@ROWCOUNT = 0 RAISERROR('text', ...)": the check that the statement
-// before it changed a row. The text, "%%" standing for "%"; nullopt for any
-// other statement.
-std::optional<std::string> ChequeoDeFilas(std::string_view statement) {
+// "IF <condition> RAISERROR('text', ...)": a check that fails the script
+// with its text. Oracle knows neither IF nor RAISERROR outside PL/SQL, so
+// the runner makes the test itself.
+struct ChequeoConAviso {
+    std::string condicion;  // the text between IF and RAISERROR
+    std::string texto;      // the message, "%%" standing for "%" no more
+};
+
+// The check a statement is, or nullopt for any other statement.
+std::optional<ChequeoConAviso> ChequeoDe(std::string_view statement) {
     const std::vector<Token> t = Lex(statement);
-    std::vector<const Token*> sig;
-    for (const Token& k : t) {
-        if (k.kind != Tok::Space) sig.push_back(&k);
+    const std::size_t si = SkipSpace(t, 0, t.size());
+    if (si >= t.size() || !IsWord(t[si], "IF")) return std::nullopt;
+    int depth = 0;
+    for (std::size_t i = si + 1; i < t.size(); ++i) {
+        if (t[i].kind == Tok::Open) ++depth;
+        if (t[i].kind == Tok::Close) --depth;
+        if (depth != 0 || !IsWord(t[i], "RAISERROR")) continue;
+        const std::size_t open = SkipSpace(t, i + 1, t.size());
+        const std::size_t texto = SkipSpace(t, open + 1, t.size());
+        if (open >= t.size() || t[open].kind != Tok::Open || texto >= t.size() || t[texto].kind != Tok::Literal) {
+            return std::nullopt;
+        }
+        const std::string condicion = TrimSpace(JoinRange(t, si + 1, i));
+        if (condicion.empty()) return std::nullopt;
+        return ChequeoConAviso{condicion, vb::Replace(LiteralValue(t[texto].text), "%%", "%")};
     }
-    const bool forma = sig.size() > 6 && IsWord(*sig[0], "IF") && IsWord(*sig[1], "@@ROWCOUNT") &&
-                       sig[2]->text == "=" && sig[3]->text == "0" && IsWord(*sig[4], "RAISERROR") &&
-                       sig[5]->kind == Tok::Open && sig[6]->kind == Tok::Literal;
-    if (!forma) return std::nullopt;
-    return vb::Replace(LiteralValue(sig[6]->text), "%%", "%");
+    return std::nullopt;
+}
+
+// Whether the check's condition is "@@ROWCOUNT = 0": that the statement run
+// before it changed no row.
+bool SobreFilas(const std::string& condicion) {
+    std::vector<std::string> sig;
+    for (const Token& k : Lex(condicion)) {
+        if (k.kind != Tok::Space) sig.push_back(k.text);
+    }
+    return sig.size() == 3 && vb::Equals(sig[0], "@@ROWCOUNT", vb::Compare::Text) && sig[1] == "=" && sig[2] == "0";
 }
 
 }  // namespace
@@ -590,21 +619,37 @@ std::string DB_Dll::DescartaSentenciaOracle(std::string& Sentencia) {
     return Sentencia;
 }
 
+std::string DB_Dll::BloqueoOracle(const std::string& Nombre, const std::string& Aviso) const {
+    // Lock identifiers run from 0 to 1073741823: a hash table of 2^30 from 0.
+    // A command timeout of 0 waits without end, as DBMS_LOCK's longest wait.
+    constexpr long kMaxWait = 32767;
+    const long espera = gCnn.CommandTimeout();
+    return std::string(kBloqueo) + "DBMS_UTILITY.GET_HASH_VALUE(" + SqlText(Nombre) +
+           ", 0, 1073741824), DBMS_LOCK.X_MODE, " +
+           (espera <= 0 || espera >= kMaxWait ? std::string("DBMS_LOCK.MAXWAIT") : std::to_string(espera)) +
+           ", TRUE) NOT IN (0, 4) THEN RAISE_APPLICATION_ERROR(-20000, " + SqlText(Aviso) + "); END IF; END;";
+}
+
 // Runs on an Oracle connection only (the caller decides). Every statement is
 // rewritten before the first one runs, so that text the rewriting cannot take
 // apart stops the script before it changes anything. A failure rolls back the
 // transaction the script opened (or the one the runner opened for a script of
 // several statements without transaction commands) and goes on to the caller;
 // `script` then holds the text from the failing statement on. A statement
-// "IF @@ROWCOUNT = 0 RAISERROR('text', ...)" fails the script with its text
-// (kErrRaised) when the statement run before it changed no row.
+// "IF <condition> RAISERROR('text', ...)" fails the script with its text
+// (kErrRaised) when the condition holds: "@@ROWCOUNT = 0" when the statement
+// run before it changed no row, any other when Oracle finds a row for it. A
+// lock statement of BloqueoOracle runs as it stands; outside a transaction it
+// begins one, which the script commits at its end, so that its lock is held
+// until then.
 std::string DB_Dll::EjecutaScriptOracle(std::string& script, long& RecordsAffected) {
-    enum class Kind { Begin, Commit, Rollback, Execute, Dropped, RowCheck };
+    enum class Kind { Begin, Commit, Rollback, Execute, Dropped, RowCheck, ExistsCheck, Lock };
     struct Statement {
         Kind kind;
         std::size_t start;
         std::size_t end;
         std::string sql;
+        std::string texto{};  // a check's message
     };
 
     const std::string text = NormalizeScript(script);
@@ -618,34 +663,47 @@ std::string DB_Dll::EjecutaScriptOracle(std::string& script, long& RecordsAffect
         const std::size_t start = starts[i];
         const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
         const std::string statement = TrimSpace(std::string_view(text).substr(start, end - start));
-        Kind kind = Kind::Execute;
-        std::string sql;
+        Statement s{Kind::Execute, start, end, {}};
         if (vb::Equals(statement, "SET TRANSACTION", vb::Compare::Text)) {
-            kind = Kind::Begin;
+            s.kind = Kind::Begin;
         } else if (vb::Equals(statement, "COMMIT", vb::Compare::Text)) {
-            kind = Kind::Commit;
+            s.kind = Kind::Commit;
         } else if (vb::Equals(statement, "ROLLBACK", vb::Compare::Text)) {
-            kind = Kind::Rollback;
-        } else if (std::optional<std::string> texto = ChequeoDeFilas(statement)) {
-            kind = Kind::RowCheck;
-            sql = std::move(*texto);
+            s.kind = Kind::Rollback;
+        } else if (std::optional<ChequeoConAviso> chequeo = ChequeoDe(statement)) {
+            const bool sobreFilas = SobreFilas(chequeo->condicion);
+            s.kind = sobreFilas ? Kind::RowCheck : Kind::ExistsCheck;
+            if (!sobreFilas) s.sql = ORACLE_Dicc("SELECT 1 FROM DUAL WHERE " + chequeo->condicion);
+            s.texto = std::move(chequeo->texto);
+        } else if (vb::FindBytes(statement, kBloqueo, 0, vb::Compare::Text) == 0) {
+            s.kind = Kind::Lock;
+            s.sql = statement;
         } else {
-            sql = ORACLE_Dicc(statement);
-            DescartaSentenciaOracle(sql);
-            if (vb::Trim(sql).empty()) kind = Kind::Dropped;
+            s.sql = ORACLE_Dicc(statement);
+            DescartaSentenciaOracle(s.sql);
+            if (vb::Trim(s.sql).empty()) s.kind = Kind::Dropped;
         }
-        if (kind == Kind::Begin || kind == Kind::Commit || kind == Kind::Rollback) {
+        if (s.kind == Kind::Begin || s.kind == Kind::Commit || s.kind == Kind::Rollback) {
             hasTransactionCommands = true;
         }
-        if (kind == Kind::Execute) ++executable;
-        statements.push_back({kind, start, end, std::move(sql)});
+        if (s.kind == Kind::Execute || s.kind == Kind::Lock) ++executable;
+        statements.push_back(std::move(s));
     }
 
     // A batch of several statements without transaction commands of its own
     // runs as one unit.
     const bool ownTransaction = !hasTransactionCommands && executable > 1 && !gCnn.InTransaction();
-    bool opened = false;  // a transaction this script began and has not ended
-    long lastRows = -1;   // rows the statement run last changed
+    // A check that holds fails the script as the server's RAISERROR would,
+    // its error among the connection's.
+    const auto fail = [this](const std::string& texto) {
+        const vb::Error error(adodb::kErrRaised, texto, "EjecutaScriptOracle", adodb::kNativeRaised, "42000");
+        gCnn.Errors().Clear();
+        gCnn.Errors().Add({error.Number(), error.Description(), error.Source(), error.SQLState(), error.NativeError()});
+        throw error;
+    };
+    bool commitAtEnd = ownTransaction;  // the runner ends the transaction it opened
+    bool opened = false;                // a transaction this script began and has not ended
+    long lastRows = -1;                 // rows the statement run last changed
     try {
         if (ownTransaction) {
             gCnn.BeginTrans();
@@ -666,6 +724,16 @@ std::string DB_Dll::EjecutaScriptOracle(std::string& script, long& RecordsAffect
                 gCnn.RollbackTrans();
                 opened = false;
                 break;
+            case Kind::Lock: {
+                if (!gCnn.InTransaction()) {
+                    gCnn.BeginTrans();
+                    opened = true;
+                    commitAtEnd = true;
+                }
+                long rows = 0;
+                gCnn.Execute(s.sql, rows, -1);
+                break;
+            }
             case Kind::Execute: {
                 long rows = 0;
                 gCnn.Execute(s.sql, rows, -1);
@@ -674,21 +742,27 @@ std::string DB_Dll::EjecutaScriptOracle(std::string& script, long& RecordsAffect
                 break;
             }
             case Kind::RowCheck:
-                if (lastRows == 0) {
-                    throw vb::Error(adodb::kErrRaised, s.sql, "EjecutaScriptOracle", adodb::kNativeRaised, "42000");
-                }
+                if (lastRows == 0) fail(s.texto);
+                break;
+            case Kind::ExistsCheck:
+                if (!gCnn.Query(s.sql).rows.empty()) fail(s.texto);
                 break;
             case Kind::Dropped:
                 break;
             }
             script = text.substr(s.end);
         }
-        if (ownTransaction) {
+        if (commitAtEnd && opened) {
             gCnn.CommitTrans();
             opened = false;
         }
     } catch (...) {
-        if (opened) vb::IgnoreErrors([this] { gCnn.RollbackTrans(); });
+        // The rollback keeps the failure's errors for the caller.
+        if (opened) {
+            const adodb::Errors errores = gCnn.Errors();
+            vb::IgnoreErrors([this] { gCnn.RollbackTrans(); });
+            gCnn.Errors() = errores;
+        }
         throw;
     }
 

@@ -162,6 +162,10 @@ bool DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, long& RecordsAffected
 bool DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, const std::vector<vb::Variant>& Valores,
                                 long& RecordsAffected) {
     const bool transaccionPrevia = gCnn.State() == adodb::adStateOpen && gCnn.InTransaction();
+    // The Oracle script runner consumes the caller's text; the explainers and
+    // the followers are given the whole statement that ran or failed.
+    std::string enviada;
+    const auto Enviada = [&]() -> const std::string& { return enviada.empty() ? SentenciaSQL : enviada; };
     try {
         // A script that drops and re-creates an object follows the user's
         // synonyms; every other statement keeps its table names.
@@ -174,6 +178,7 @@ bool DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, const std::vector<vb:
         if (!Valores.empty()) {
             gCnn.Execute(EsOracle() ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL, Valores, RecordsAffected);
         } else if (EsOracle()) {
+            enviada = SentenciaSQL;
             EjecutaScriptOracle(SentenciaSQL, RecordsAffected);
         } else {
             gCnn.Execute(SentenciaSQL, RecordsAffected);
@@ -183,7 +188,7 @@ bool DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, const std::vector<vb:
             errores.Item(0).NativeError == kNativoTruncamiento) {
             errores.Clear();
         }
-        AvisaSeguimientos(SentenciaSQL, true);
+        AvisaSeguimientos(Enviada(), true);
         return true;
     } catch (...) {
         const vb::Error error = vb::CurrentError();
@@ -194,14 +199,14 @@ bool DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, const std::vector<vb:
             });
         }
         int respuesta = 0;
-        const std::optional<std::string> explicacion = ExplicacionDe(explicaciones_, error, SentenciaSQL);
+        const std::optional<std::string> explicacion = ExplicacionDe(explicaciones_, error, Enviada());
         if (explicacion && !explicacion->empty()) {
             try {
                 respuesta = ui::MsgBox(*explicacion, ui::vbOKOnly | ui::vbCritical, "Aviso al operador!!!");
             } catch (const vb::Error&) {
                 // No box could be shown; the log line below still records the failure.
             }
-        } else if (!explicacion && !ErrorSinAviso(error.Number()) && !EsScriptDeTransaccion(SentenciaSQL)) {
+        } else if (!explicacion && !ErrorSinAviso(error.Number()) && !EsScriptDeTransaccion(Enviada())) {
             try {
                 respuesta = ui::MsgBox(error.Description(), ui::vbOKOnly | ui::vbCritical,
                                        "Aviso al operador!!!");
@@ -210,7 +215,7 @@ bool DB_Dll::EjecutaConsultaSQL(std::string& SentenciaSQL, const std::vector<vb:
             }
         }
         detail::AnotaError(gLogErr, error, "EjecutaConsultaSQL", respuesta);
-        AvisaSeguimientos(SentenciaSQL, false);
+        AvisaSeguimientos(Enviada(), false);
         return false;
     }
 }

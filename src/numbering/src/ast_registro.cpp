@@ -43,14 +43,19 @@ enum class Resultado {
     SinTalonarios,  // the type has no range at all
 };
 
+// The document's series (type, branch and letter) as the user reads it: "PE (sucursal 0001, letra X)".
+std::string SerieDelComprobante(const std::string& TC, double sucursal, const std::string& letra) {
+    return vb::Trim(TC) + " (sucursal " + vb::Format(sucursal, "0000") + ", letra " + letra + ")";
+}
+
 // "RAISERROR('Otra estación tomó el número ... : no se grabó', 16, 1)", which fails a batch with
 // that text; RAISERROR reads "%" as a format.
 std::string RaiseTomado(const std::string& TC, double sucursal, double numero, const std::string& letra,
                         const std::string& grabado = kEsteComprobante) {
     const std::string texto =
         vb::Replace(std::string(kTomadoPorOtra) + " " + vb::Format(numero, "00000000") + " del comprobante " +
-                        vb::Trim(TC) + " (sucursal " + vb::Format(sucursal, "0000") + ", letra " + letra +
-                        ") antes de que se grabara " + grabado + ": no se grabó",
+                        SerieDelComprobante(TC, sucursal, letra) + " antes de que se grabara " + grabado +
+                        ": no se grabó",
                     "%", "%%");
     return "RAISERROR(" + foundation::SqlText(texto) + ", 16, 1)";
 }
@@ -267,25 +272,40 @@ std::vector<std::string> ConsultasDelComprobante(const std::string& TC, const st
 // transaction ends, so that another station cannot store the number between
 // the check and the rows; under the default isolation a plain EXISTS holds
 // nothing. Other dialects have no such hint (SQLite writes one transaction at
-// a time).
+// a time; Oracle locks the series first, below).
 std::string BloqueoDelChequeo() {
     const adodb::Connection& cn = foundation::Db().gCnn;
     const bool servidor = cn.State() == adodb::adStateOpen && cn.GetDialect() == adodb::Dialect::SqlServer;
     return servidor ? " WITH (UPDLOCK, HOLDLOCK)" : "";
 }
 
+// Oracle holds no lock on rows that are not there: the check first takes a
+// lock named by the number's series, kept until the transaction ends, so
+// that a second station checking a number of the series waits for the
+// first to commit and then finds its rows. A whole series, not one number:
+// stations posting at once take the same next number anyway, and a batch
+// takes one lock for all its documents of the series.
+std::string BloqueoDeLaSerie(const std::string& TC, const std::string& IdComprobante, const std::string& Grabado) {
+    const std::string letra = detail::LetraVisible(vb::Mid(IdComprobante, 13, 1));
+    const std::string sucursal = vb::Mid(IdComprobante, 1, 4);
+    return foundation::Db().BloqueoOracle(
+        "numeracion " + detail::CodigoTC(TC) + sucursal + letra,
+        "La base de datos no dio el bloqueo de la numeración del comprobante " +
+            SerieDelComprobante(TC, vb::Val(sucursal), letra) + " para grabar " + Grabado + ": no se grabó");
+}
+
 }  // namespace
 
 std::string ChequeoNumeroLibre(const std::string& TC, const std::string& IdComprobante, const std::string& Grabado) {
-    // The script runner of Oracle knows no IF EXISTS ... RAISERROR.
-    if (foundation::Db().EsOracle()) return {};
     std::string condicion;
     for (const std::string& consulta : ConsultasDelComprobante(TC, IdComprobante, BloqueoDelChequeo())) {
         condicion += (condicion.empty() ? "IF EXISTS (" : " OR EXISTS (") + consulta + ")";
     }
-    return condicion + " " +
-           RaiseTomado(TC, vb::Val(vb::Mid(IdComprobante, 1, 4)), vb::Val(vb::Mid(IdComprobante, 5, 8)),
-                       detail::LetraVisible(vb::Mid(IdComprobante, 13, 1)), Grabado);
+    std::string chequeo = condicion + " " +
+                          RaiseTomado(TC, vb::Val(vb::Mid(IdComprobante, 1, 4)), vb::Val(vb::Mid(IdComprobante, 5, 8)),
+                                      detail::LetraVisible(vb::Mid(IdComprobante, 13, 1)), Grabado);
+    if (!foundation::Db().EsOracle()) return chequeo;
+    return BloqueoDeLaSerie(TC, IdComprobante, Grabado) + std::string(vb::kCrLf) + chequeo;
 }
 
 bool ComprobanteGuardado(const std::string& TC, const std::string& IdComprobante) {

@@ -5,7 +5,8 @@
 // statement with a check that refuses the document (a posting run at once,
 // or the batch that holds it) when another station stored the number first.
 // The check runs inside the document's unit; on SQL Server it keeps the
-// number's key ranges locked until that unit's transaction ends.
+// number's key ranges locked until that unit's transaction ends, on Oracle
+// it comes after the lock of the number's series, kept as long.
 #include <string>
 #include <utility>
 #include <vector>

@@ -135,6 +135,14 @@ public:
 
     // ---- Oracle --------------------------------------------------------
     std::string ORACLE_Dicc(const std::string& Valor);
+    // The Oracle statement that takes the exclusive user lock named `Nombre`
+    // (DBMS_LOCK.REQUEST, no commit of its own) and keeps it until the
+    // transaction ends, committed or rolled back. It waits while another
+    // session holds the lock, for gCnn's command timeout at most; a lock it
+    // cannot get (the wait ended, a deadlock) fails with `Aviso`.
+    // EjecutaConsultaSQL runs it as it stands, inside a transaction. The
+    // session needs EXECUTE on DBMS_LOCK.
+    std::string BloqueoOracle(const std::string& Nombre, const std::string& Aviso) const;
 
     // ---- Error routine --------------------------------------------------
     std::string ArchivoErrores() const { return gLogErr; }

@@ -78,7 +78,10 @@ bool DevuelveNumeroComprobante(const std::string& TC, const std::string& IdCompr
 // in a caller's batch, runs this check with the row that stores the number, so that two stored
 // documents never share it. On SQL Server its reads take key-range locks (UPDLOCK, HOLDLOCK)
 // kept until the transaction ends, so that no other station stores the number between the
-// check and the posting's rows. Empty on Oracle, whose script runner has no such test.
+// check and the posting's rows. On Oracle, where nothing locks rows that are not there, the
+// check is preceded by the statement that takes the lock of the number's series (type, branch
+// and letter; DB_Dll::BloqueoOracle), kept until the transaction ends; the script runner makes
+// the test itself.
 // Grabado names what the number was for ("la descarga de insumos del comprobante RM ...") in
 // that text: "antes de que se grabara <Grabado>".
 inline constexpr const char* kEsteComprobante = "este comprobante";
