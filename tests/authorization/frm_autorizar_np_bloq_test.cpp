@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +59,14 @@ std::string Aviso(std::size_t autorizadas, std::size_t total, const std::vector<
     for (const std::string& linea : lineas) texto += "\r\n- " + linea;
     return texto;
 }
+
+// An action of the user, as the user starts it, and what the notice of a
+// wait within it calls it.
+struct AccionDelUsuario {
+    const char* nombre;
+    std::function<void()> accion;
+    const char* titulo;
+};
 
 class VentanaTest : public testing::GridDbTest {
 protected:
@@ -150,7 +159,8 @@ protected:
     // the tests run as root), who may only read the session's file in
     // rollback-journal mode; true when it returned true. What fails is told
     // on stderr.
-    bool ComoEstacionDeSoloLectura(const std::function<bool()>& cuerpo) {
+    // `mientras` runs here meanwhile.
+    bool ComoEstacionDeSoloLectura(const std::function<bool()>& cuerpo, const std::function<void()>& mientras = {}) {
         const std::string archivo = home_.File("empresa.db");
         db_.gCnn.Close();
         archivo_ = archivo;
@@ -158,9 +168,32 @@ protected:
         using std::filesystem::perms;
         std::filesystem::permissions(archivo, perms::owner_read | perms::group_read | perms::others_read);
         std::filesystem::permissions(home_.Path(), perms::all);
-        const bool leyo = testsupport::AsAnotherUser(cuerpo);
+        const int estacion = testsupport::InProcessAsAnotherUser(cuerpo);
+        if (mientras) mientras();
+        const bool leyo = testsupport::EndedWell(estacion);
         std::filesystem::permissions(archivo, perms::owner_read | perms::owner_write);
         return leyo;
+    }
+    // The error log's lines of the waits, from their routine's name on.
+    std::vector<std::string> LineasDeEspera() {
+        const std::string registro = testsupport::ReadFile(home_.Path() / "TSERR.LOG");
+        std::vector<std::string> lineas;
+        for (std::size_t inicio = 0, fin; (fin = registro.find("\r\n", inicio)) != std::string::npos; inicio = fin + 2) {
+            const std::string linea = registro.substr(inicio, fin - inicio);
+            if (const std::size_t espera = linea.find("Rutina: - Espera Mensaje "); espera != std::string::npos) {
+                lineas.push_back(linea.substr(espera + 25));
+            }
+        }
+        return lineas;
+    }
+    // The log holds the line of one wait, for what the user was doing
+    // (`que`) on `base`, ending (after its seconds) in `fin`.
+    void ExpectUnaLineaDeEspera(const std::string& que, const std::string& base, const std::string& fin) {
+        const std::vector<std::string> lineas = LineasDeEspera();
+        ASSERT_EQ(lineas.size(), 1u);
+        const std::string inicio =
+            que + ": la base de datos " + base + " estuvo bloqueada por otra estación; la espera duró ";
+        EXPECT_TRUE(vb::StartsWith(lineas[0], inicio) && vb::EndsWith(lineas[0], fin)) << lineas[0];
     }
     // In a process of its own: false, told on stderr, unless `cumple`.
     static bool Verifica(bool cumple, const std::string& que) {
@@ -170,6 +203,22 @@ protected:
     void EnviaTecla(QWidget& destino, Qt::Key tecla) {
         QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier);
         QApplication::sendEvent(&destino, &evento);
+    }
+    // The actions of the user that read the database, but F2, on the window
+    // shown.
+    std::vector<AccionDelUsuario> AccionesQueLeen() {
+        TsDbGrid& grilla = ventana_.TsDbGrid1();
+        auto* vista = grilla.findChild<ui::FlexGridView*>();
+        auto* busqueda = testing::Hijo<QLineEdit>(grilla, "txtBuscar");
+        return {
+            {"F1", [this, vista] { EnviaTecla(*vista, Qt::Key_F1); }, "Cargando la lista"},
+            {"a page", [&grilla] { testing::Pulsar(grilla, "cmdSiguiente"); }, "Cargando la lista"},
+            {"a search", [this, busqueda] {
+                 busqueda->setText("Ana");
+                 EnviaTecla(*busqueda, Qt::Key_Return);
+             }, "Cargando la lista"},
+            {"the history", [this] { Grid().SetRow(Grid().Row() == 2 ? 3 : 2); }, "Leyendo la información adicional"},
+        };
     }
 
     FrmAutorizarNPBloq ventana_;
@@ -567,7 +616,12 @@ public:
         Suelta();
         sqlite3_close(db_);
     }
-    void Toma() { EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_); }
+    void Toma(const char* como = "BEGIN IMMEDIATE") {
+        EXPECT_EQ(sqlite3_exec(db_, como, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+    }
+    // As it holds a file in rollback-journal mode while it writes its change
+    // into it: no other station reads the file meanwhile.
+    void Bloquea() { Toma("BEGIN EXCLUSIVE"); }
     void Suelta() {
         if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
@@ -576,7 +630,7 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// The user at the notices of waits: each wait's first text is kept, and
+// The user at the notices of waits: each wait's first text and title are kept, and
 // `alAvisar` answers at each showing whether to go on waiting (false:
 // "Cancelar"), told the wait's number (from 1). A box shown while a notice
 // is up is counted.
@@ -586,8 +640,11 @@ public:
         cajasConAviso += esperando_;
         return ScriptedOperator::MsgBox(prompt, style, title, details);
     }
-    bool Waiting(const std::string& prompt, const std::string& /*title*/) override {
-        if (!esperando_) avisos.push_back(prompt);
+    bool Waiting(const std::string& prompt, const std::string& title) override {
+        if (!esperando_) {
+            avisos.push_back(prompt);
+            titulos.push_back(title);
+        }
         esperando_ = true;
         return !alAvisar || alAvisar(avisos.size());
     }
@@ -597,6 +654,7 @@ public:
     }
     std::function<bool(std::size_t)> alAvisar;
     std::vector<std::string> avisos;
+    std::vector<std::string> titulos;  // of each wait's notice
     int terminadas = 0;
     int cajasConAviso = 0;
 
@@ -647,8 +705,10 @@ TEST_F(VentanaTest, F2WaitsForAStationHoldingTheFileUnderTheNoticeAndGoesOnWhenI
     ventana_.cmdAplicar_Click();
 
     EXPECT_EQ(operador.avisos, std::vector<std::string>{AvisoDeEspera(archivo_)});
+    EXPECT_EQ(operador.titulos, std::vector<std::string>{"Autorizando comprobantes"});
     EXPECT_EQ(operador.terminadas, 1);
     EXPECT_EQ(operador.Shown().size(), 1u);
+    ExpectUnaLineaDeEspera("Autorizando comprobantes", archivo_, " s y terminó sola. Respondió : ");
     EXPECT_EQ(Desbloqueadas().size(), 3u);
     EXPECT_EQ(Acciones().size(), 3u);
     EXPECT_FALSE(adodb::WaitNoticeInstalled());
@@ -689,6 +749,7 @@ TEST_F(VentanaTest, CancelarAtTheNoticeStopsTheRunBetweenOrdersEachOrderWhole) {
     EXPECT_EQ(operador.Shown()[1].prompt,
               Aviso(1, 3, {numero2 + ": se dejó de esperar a otra estación que tenía la base bloqueada",
                            numero3 + ": no se intentó: la autorización se detuvo antes"}));
+    ExpectUnaLineaDeEspera("Autorizando comprobantes", archivo_, " s y se canceló. Respondió : Cancelar");
     EXPECT_EQ(Desbloqueadas(), std::vector<std::string>{id1});
     EXPECT_EQ(Acciones(), std::vector<std::string>{numero1 + "|AO|tester"});
     EXPECT_EQ(Consulta("SELECT COUNT(*) FROM V_MV_CPTE WHERE ID < 1000 AND BLOQUEADA = 1 AND OBSERVACIONES = 'obs'"),
@@ -748,32 +809,21 @@ TEST_F(VentanaTest, TheQuestionIsGoneFromTheScreenBeforeTheRunMayWait) {
 }
 
 // A wait of more than half a second within any action of the user shows the
-// notice, with its seconds, and it goes when the wait is over; an action
-// that starts under a notice already shown (an event pumped during a wait)
-// stays under that one.
+// notice, with its seconds, titled with what the user is doing, and it goes
+// when the wait is over; an action that starts under a notice already shown
+// (an event pumped during a wait) stays under that one.
 TEST_F(VentanaTest, AWaitWithinEachActionOfTheUserShowsTheNotice) {
     const Espera espera(db_, "empresa.db", 30);
     ventana_.show();
     QApplication::processEvents();
-    TsDbGrid& grilla = ventana_.TsDbGrid1();
-    auto* vista = grilla.findChild<ui::FlexGridView*>();
-    auto* busqueda = testing::Hijo<QLineEdit>(grilla, "txtBuscar");
-    struct Caso {
-        const char* nombre;
-        std::function<void()> accion;
-    };
-    const Caso casos[] = {
-        {"F1", [&] { EnviaTecla(*vista, Qt::Key_F1); }},
-        {"a page", [&] { testing::Pulsar(grilla, "cmdSiguiente"); }},
-        {"a search", [&] {
-             busqueda->setText("Ana");
-             EnviaTecla(*busqueda, Qt::Key_Return);
-         }},
-        {"the history", [&] { Grid().SetRow(Grid().Row() == 2 ? 3 : 2); }},
-    };
-    for (const Caso& caso : casos) {
+    auto* vista = ventana_.TsDbGrid1().findChild<ui::FlexGridView*>();
+    std::vector<AccionDelUsuario> casos = AccionesQueLeen();
+    casos.push_back({"F2", [&] { EnviaTecla(*vista, Qt::Key_F2); }, "Autorizando comprobantes"});
+    for (const AccionDelUsuario& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         OperadorDeEsperas operador;
+        const bool f2 = std::string(caso.nombre) == "F2";
+        if (f2) operador.AnswerMsgBox(ui::vbYes);
         std::vector<bool> respuestas;
         db_.gCnn.SetStatementLogger([&](const std::string&) {
             if (respuestas.empty()) respuestas.push_back(adodb::NoticeWait(std::chrono::milliseconds(800)));
@@ -783,8 +833,9 @@ TEST_F(VentanaTest, AWaitWithinEachActionOfTheUserShowsTheNotice) {
 
         EXPECT_EQ(respuestas, std::vector<bool>{true});
         EXPECT_EQ(operador.avisos, std::vector<std::string>{AvisoDeEspera("empresa.db")});
+        EXPECT_EQ(operador.titulos, std::vector<std::string>{caso.titulo});
         EXPECT_EQ(operador.terminadas, 1);
-        EXPECT_TRUE(operador.Shown().empty());
+        EXPECT_EQ(operador.Shown().size(), f2 ? 1u : 0u);  // F2's question
         EXPECT_FALSE(adodb::WaitNoticeInstalled());
     }
 
@@ -803,6 +854,85 @@ TEST_F(VentanaTest, AWaitWithinEachActionOfTheUserShowsTheNotice) {
     adodb::SetWaitNotice({});
     EXPECT_EQ(dichas, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(800)});
     EXPECT_TRUE(operador.avisos.empty());
+    EXPECT_EQ(Desbloqueadas().size(), 1u);  // by F2
+}
+
+// "Cancelar" at the notice ends the action of the user that waited, whatever
+// it is, with the one box of the statement given up: nothing of it runs
+// after (no statement, no other notice), and the wait's line in the error
+// log is answered "Cancelar". The next action runs as always.
+TEST_F(VentanaTest, CancelarAtTheNoticeEndsTheActionThatWaitedWithOneBox) {
+    const Espera espera(db_, "empresa.db", 30);
+    ventana_.show();
+    QApplication::processEvents();
+    auto* vista = ventana_.TsDbGrid1().findChild<ui::FlexGridView*>();
+    for (const AccionDelUsuario& caso : AccionesQueLeen()) {
+        SCOPED_TRACE(caso.nombre);
+        std::filesystem::remove(home_.Path() / "TSERR.LOG");
+        OperadorDeEsperas operador;
+        operador.alAvisar = [](std::size_t) { return false; };
+        operador.AnswerMsgBox(ui::vbAbort).AnswerMsgBox(ui::vbAbort);
+        // The first statement waits for another station until the user gives
+        // up, and fails then as the engine fails it.
+        bool esperada = false;
+        std::vector<std::string> despues;
+        db_.gCnn.SetStatementLogger([&](const std::string& sql) {
+            if (esperada) {
+                despues.push_back(sql);
+                return;
+            }
+            esperada = true;
+            if (!adodb::NoticeWait(std::chrono::milliseconds(800))) {
+                throw vb::Error(-2147467259, "la base está bloqueada por otro usuario (database is locked)");
+            }
+        });
+
+        caso.accion();
+
+        EXPECT_EQ(operador.avisos.size(), 1u);
+        ASSERT_EQ(operador.Shown().size(), 1u);
+        EXPECT_NE(operador.Shown()[0].prompt.find("la base está bloqueada por otro usuario"), std::string::npos)
+            << operador.Shown()[0].prompt;
+        EXPECT_EQ(despues, std::vector<std::string>{});
+        ExpectUnaLineaDeEspera(caso.titulo, "empresa.db", " s y se canceló. Respondió : Cancelar");
+        EXPECT_FALSE(adodb::WaitGivenUp());
+
+        // The next action runs.
+        db_.gCnn.SetStatementLogger([&](const std::string& sql) { despues.push_back(sql); });
+        EnviaTecla(*vista, Qt::Key_F1);
+        EXPECT_FALSE(despues.empty());
+        EXPECT_EQ(operador.Shown().size(), 1u);
+        EXPECT_FALSE(vb::Trim(Numero(1)).empty());
+    }
+}
+
+// "Reintentar" in the box of a wait given up tries the statement again,
+// waiting anew, and the action goes on from there: F1 loads the list.
+TEST_F(VentanaTest, ReintentarAfterCancelarAtF1sNoticeLoadsTheListAfterAll) {
+    const Espera espera(db_, "empresa.db", 30);
+    ventana_.show();
+    QApplication::processEvents();
+    auto* vista = ventana_.TsDbGrid1().findChild<ui::FlexGridView*>();
+    Grid().SetRows(2);
+    Grid().SetTextMatrix(1, 2, "");
+    OperadorDeEsperas operador;
+    operador.alAvisar = [](std::size_t aviso) { return aviso > 1; };  // "Cancelar" at the first only
+    operador.AnswerMsgBox(ui::vbRetry);
+    std::vector<bool> respuestas;
+    db_.gCnn.SetStatementLogger([&](const std::string&) {
+        if (respuestas.size() == 2) return;
+        respuestas.push_back(adodb::NoticeWait(std::chrono::milliseconds(800)));
+        if (!respuestas.back()) throw vb::Error(-2147467259, "la base está bloqueada por otro usuario (database is locked)");
+    });
+
+    EnviaTecla(*vista, Qt::Key_F1);
+
+    EXPECT_EQ(respuestas, (std::vector<bool>{false, true}));
+    EXPECT_EQ(operador.avisos.size(), 2u);
+    EXPECT_EQ(operador.Shown().size(), 1u);
+    EXPECT_EQ(Grid().Rows(), 11);
+    EXPECT_FALSE(vb::Trim(Numero(1)).empty());
+    EXPECT_FALSE(adodb::WaitGivenUp());
 }
 
 // The walk reads the selection and leaves the grid alone (a row made current
@@ -1393,6 +1523,74 @@ TEST_F(VentanaTest, AStationThatMayNotWriteSaysOnceThatItCannotShowTheListOrAuth
              ok;
         return ok;
     }));
+}
+
+// A message through a pipe between processes: one byte; false when the
+// other end was closed.
+void Envia(int fd) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = write(fd, &c, 1);
+}
+bool Recibe(int fd) {
+    char c;
+    return read(fd, &c, 1) == 1;
+}
+
+// F1 at a station that may not write a rollback-journal file, while another
+// station holds it locked: "Cancelar" at the wait's notice ends the load with
+// one box, and nothing of the load runs after it (no statement, no second
+// notice), though the other station lets go at once.
+TEST_F(VentanaTest, CancelarAtF1sWaitOnAStationThatMayNotWriteEndsTheLoadWithOneBox) {
+    const std::string conexion = PasarAArchivo();
+    AgregarOrdenes(14);
+    const std::string archivo = home_.File("empresa.db");
+    int cargada[2], bloqueada[2];
+    ASSERT_EQ(pipe(cargada), 0);
+    ASSERT_EQ(pipe(bloqueada), 0);
+    EXPECT_TRUE(ComoEstacionDeSoloLectura(
+        [&] {
+            close(cargada[0]);
+            close(bloqueada[1]);
+            db_.gCnn.SetCommandTimeout(5);  // a safety net: the user gives up first
+            db_.gCnn.Open(conexion);
+            db_.gDBName = archivo;
+            FrmAutorizarNPBloq ventana;
+            ventana.CmdCargar_Click();
+            Envia(cargada[1]);
+            if (!Recibe(bloqueada[0])) return false;
+            OperadorDeEsperas operador;
+            bool cancelada = false;
+            operador.alAvisar = [&](std::size_t) {
+                cancelada = true;
+                return false;
+            };
+            std::vector<std::string> despues;
+            db_.gCnn.SetStatementLogger([&](const std::string& sql) {
+                if (cancelada) despues.push_back(sql);
+            });
+            for (int i = 0; i < 4; ++i) operador.AnswerMsgBox(ui::vbAbort);
+
+            ventana.Form_KeyDown(ui::vk::F1, 0);
+
+            close(cargada[1]);  // the other station lets go
+            bool ok = Verifica(operador.avisos.size() == 1, std::to_string(operador.avisos.size()) + " notices");
+            for (const ui::RecordedBox& caja : operador.Shown()) std::fprintf(stderr, "box: %s\n", caja.prompt.c_str());
+            ok = Verifica(operador.Shown().size() == 1, std::to_string(operador.Shown().size()) + " boxes") && ok;
+            for (const std::string& sql : despues) std::fprintf(stderr, "ran after Cancelar: %s\n", sql.c_str());
+            ok = Verifica(despues.empty(), "statements after Cancelar") && ok;
+            return ok;
+        },
+        [&] {
+            close(cargada[1]);
+            close(bloqueada[0]);
+            if (!Recibe(cargada[0])) return;
+            EstacionQueGraba otra(archivo);
+            otra.Bloquea();
+            Envia(bloqueada[1]);
+            close(bloqueada[1]);
+            Recibe(cargada[0]);  // until the station is done
+            close(cargada[0]);
+        }));
 }
 
 }  // namespace

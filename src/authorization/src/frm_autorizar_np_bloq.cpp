@@ -70,6 +70,9 @@ constexpr const char* kMotivoEsperaCancelada = "se dejó de esperar a otra estac
 constexpr const char* kMotivoNoIntentada = "no se intentó: la autorización se detuvo antes";
 // Where the error log places the list of the orders a run left.
 constexpr const char* kRutinaAutorizar = "cmdAplicar_Click";
+// What the user is doing, as the wait's notice names it.
+constexpr const char* kAutorizando = "Autorizando comprobantes";
+constexpr const char* kLeyendoHistoria = "Leyendo la información adicional";
 // The tables the window reads and writes; a database file without them is
 // not opened.
 const std::vector<std::string> kTablasDeLaVentana = {"V_MV_CPTE", "V_MV_CPTEACCIONES"};
@@ -291,14 +294,14 @@ void FrmAutorizarNPBloq::CrearControles() {
     setTabOrder(cmdSalir_, cmdEdit_);
 
     connect(CmdCargar_, &QPushButton::clicked, this, [this] { AlUsuario([this] { CmdCargar_Click(); }); });
-    connect(cmdAplicar_, &QPushButton::clicked, this, [this] { AlUsuario([this] { cmdAplicar_Click(); }); });
+    connect(cmdAplicar_, &QPushButton::clicked, this, [this] { AlUsuario([this] { cmdAplicar_Click(); }, kAutorizando); });
     connect(cmdSalir_, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
     connect(cmdEdit_, &QPushButton::clicked, this, [this] { AlUsuario([this] { cmdEdit_Click(); }); });
     connect(cmdBajar_, &QPushButton::clicked, this, [this] { cmdBajar_Click(); });
     connect(cmdSubir_, &QPushButton::clicked, this, [this] { cmdSubir_Click(); });
     connect(chkInfoAdic_, &QCheckBox::toggled, this, [this] { chkInfoAdic_Click(); });
     connect(TsDbGrid1_, &TsDbGrid::MsFlexGridEnterCell, this,
-            [this] { AlUsuario([this] { TsDbGrid1_MsFlexGridEnterCell(); }); });
+            [this] { AlUsuario([this] { TsDbGrid1_MsFlexGridEnterCell(); }, kLeyendoHistoria); });
 }
 
 // ---- Twips ---------------------------------------------------------------------
@@ -382,7 +385,7 @@ void FrmAutorizarNPBloq::Form_Load() {
     foundation::IniciaSesion(usarIni, lineaComando, cadenaConexion);
     // The first load is still part of the start: a wait for another station
     // shows its notice, with "Cancelar".
-    const foundation::AvisoDeEspera aviso(foundation::Db().gDBName, foundation::Db().gLogErr);
+    const foundation::AvisoDeEspera aviso(kCargandoLaLista, foundation::Db().gDBName, foundation::Db().gLogErr);
     CmdCargar_Click();
 }
 
@@ -390,7 +393,7 @@ bool FrmAutorizarNPBloq::Form_KeyDown(int KeyCode, int /*Shift*/) {
     switch (KeyCode) {
     case ui::vk::Escape: cmdSalir_Click(); return true;
     case ui::vk::F1: AlUsuario([this] { CmdCargar_Click(); }); return true;
-    case kTeclaF2: AlUsuario([this] { cmdAplicar_Click(); }); return true;
+    case kTeclaF2: AlUsuario([this] { cmdAplicar_Click(); }, kAutorizando); return true;
     case kTeclaF3: AlUsuario([this] { cmdEdit_Click(); }); return true;
     default: return false;
     }
@@ -473,7 +476,11 @@ void FrmAutorizarNPBloq::cmdAplicar_Click() {
         }
     }
 
-    CmdCargar_Click();
+    {
+        const foundation::DB_Dll& db = foundation::Db();
+        const foundation::AvisoDeEspera aviso(kCargandoLaLista, db.gDBName, db.gLogErr);
+        CmdCargar_Click();
+    }
     historiaEnPausa_ = false;
     MostrarInfoAdicional();
 
@@ -532,7 +539,7 @@ void FrmAutorizarNPBloq::AvisarNoAutorizadas(const Resultado& resultado) {
 
 bool FrmAutorizarNPBloq::AutorizarFila(const FilaElegida& fila, Resultado& resultado) {
     const foundation::DB_Dll& db = foundation::Db();
-    const foundation::AvisoDeEspera aviso(db.gDBName, db.gLogErr);
+    const foundation::AvisoDeEspera aviso(kAutorizando, db.gDBName, db.gLogErr);
     std::string motivo;
     bool hecha = false;
     const bool seguir = vb::RunStep(
