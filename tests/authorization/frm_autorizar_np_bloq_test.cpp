@@ -13,12 +13,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -32,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -785,26 +788,54 @@ TEST_F(VentanaTest, AfterIgnorarToALockTimeoutTheNextOrderWaitsUnderTheNotice) {
     EXPECT_TRUE(Acciones().empty());
 }
 
-// After "Sí" the window is drawn again, whole, before the first order's
-// statement may wait: the question does not stay on the screen meanwhile.
+// With the program's own box: after "Sí" the question is closed, the events
+// that wait are handled (the box taken off the screen, what it covered drawn
+// again), and the window is drawn whole, before the first order's statement
+// may wait: the question does not stay on the screen meanwhile.
 TEST_F(VentanaTest, TheQuestionIsGoneFromTheScreenBeforeTheRunMayWait) {
     ventana_.show();
     QApplication::processEvents();
     testsupport::Pintadas pintadas(ventana_);
-    int alEmpezar = -1;
-    QRegion pintado;
+    bool tratado = false;  // an event posted as the question went was handled
+    QTimer responde;       // the user answers "Sí" once the question shows
+    QObject::connect(&responde, &QTimer::timeout, [&] {
+        auto* pregunta = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (pregunta == nullptr) return;
+        responde.stop();
+        QObject::connect(pregunta, &QObject::destroyed, [&] {
+            pintadas.cuantas = 0;
+            pintadas.region = QRegion();
+            QMetaObject::invokeMethod(&ventana_, [&] { tratado = true; }, Qt::QueuedConnection);
+        });
+        pregunta->button(QMessageBox::Yes)->click();
+    });
+    responde.start(10);
+    struct AlEmpezar {
+        bool preguntaVisible;
+        bool tratado;
+        int pintadas;
+        QRegion pintado;
+    };
+    std::optional<AlEmpezar> alEmpezar;
     db_.gCnn.SetStatementLogger([&](const std::string& sql) {
-        if (alEmpezar >= 0 || !vb::StartsWith(vb::Trim(sql), "UPDATE")) return;
-        alEmpezar = pintadas.cuantas;
-        pintado = pintadas.region;
+        if (alEmpezar || !vb::StartsWith(vb::Trim(sql), "UPDATE")) return;
+        const QWidgetList ventanas = QApplication::topLevelWidgets();
+        const bool visible = std::any_of(ventanas.begin(), ventanas.end(), [](QWidget* w) {
+            return qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible();
+        });
+        alEmpezar = AlEmpezar{visible, tratado, pintadas.cuantas, pintadas.region};
     });
     Selecciona(1, 1);
-    operator_.AnswerMsgBox(ui::vbYes);
+    ui::SetOperator(nullptr);  // Qt's own boxes
 
     ventana_.cmdAplicar_Click();
 
-    EXPECT_GT(alEmpezar, 0);
-    EXPECT_TRUE(pintado.contains(ventana_.rect()));
+    ui::SetOperator(&operator_);
+    ASSERT_TRUE(alEmpezar);
+    EXPECT_FALSE(alEmpezar->preguntaVisible);
+    EXPECT_TRUE(alEmpezar->tratado);
+    EXPECT_GT(alEmpezar->pintadas, 0);
+    EXPECT_TRUE(alEmpezar->pintado.contains(ventana_.rect()));
     EXPECT_EQ(Desbloqueadas().size(), 1u);
 }
 

@@ -457,7 +457,9 @@ void FrmAutorizarNPBloq::cmdAplicar_Click() {
                    ui::vbYesNo + ui::vbQuestion, kTitulo);
     RecuperarFoco();
     if (respuesta != ui::vbYes) return;
-    // The question goes from the screen before any statement may wait.
+    // The question goes from the screen, and the window is drawn whole,
+    // before any statement may wait.
+    ui::DrawPending();
     if (isVisible()) repaint();
 
     // The walk leaves the grid as it is (a row made current would scroll it
