@@ -447,8 +447,8 @@ TEST_F(VentanaTest, AnErrorRaisedWhileAuthorizingIsReportedAndTheAnswerDecides) 
         const std::vector<std::string> lineas =
             caso.filasIntentadas == 3
                 ? std::vector<std::string>{numero1 + ", " + numero2 + ", " + numero3 + ": " + motivo}
-                : std::vector<std::string>{numero1 + ": " + motivo,
-                                           numero2 + ", " + numero3 + ": no se intentó: la autorización se detuvo antes"};
+                : std::vector<std::string>{numero2 + ", " + numero3 + ": no se intentó: la autorización se detuvo antes",
+                                           numero1 + ": " + motivo};
         EXPECT_EQ(operator_.Shown().back().prompt, Aviso(0, 3, lineas));
         EXPECT_TRUE(Con(TomarSentencias(), "UPDATE").empty());
         EXPECT_TRUE(Desbloqueadas().empty());
@@ -458,7 +458,9 @@ TEST_F(VentanaTest, AnErrorRaisedWhileAuthorizingIsReportedAndTheAnswerDecides) 
 
 // The box names up to ten orders left blocked, one at least for each of up
 // to five reasons, and counts the rest; then the whole list, reason by
-// reason, is in its details (and the error log).
+// reason, is in its details (and the error log). The reason that left most
+// orders comes first, so that no large group hides among the rest; reasons
+// that left as many keep the order they were met in.
 struct CasoLista {
     const char* nombre;
     std::vector<int> porMotivo;  // how many orders each trigger refuses, in the list's order
@@ -477,11 +479,19 @@ TEST_F(VentanaTest, TheOrdersLeftAreCountedAndTheFirstNamedUnderEachReason) {
          {"$1, $2, $3, $4, $5, $6, $7, $8, $9, $10 y 2 más: la base rechazó el cambio (m0)",
           "$13 y 2 más: la base rechazó el cambio (m1)"},
          true},
-        {"five reasons named, the rest counted", {1, 1, 1, 1, 1, 2, 3},
-         {"$1: la base rechazó el cambio (m0)", "$2: la base rechazó el cambio (m1)",
-          "$3: la base rechazó el cambio (m2)", "$4: la base rechazó el cambio (m3)",
-          "$5: la base rechazó el cambio (m4)", "5 comprobantes más, por otros 2 motivos"},
+        {"five reasons named, the largest first, the rest counted", {1, 1, 1, 1, 1, 2, 3},
+         {"$8, $9, $10: la base rechazó el cambio (m6)", "$6, $7: la base rechazó el cambio (m5)",
+          "$1: la base rechazó el cambio (m0)", "$2: la base rechazó el cambio (m1)",
+          "$3: la base rechazó el cambio (m2)", "2 comprobantes más, por otros 2 motivos"},
          true},
+        {"the largest group met last comes first", {1, 1, 1, 1, 1, 20},
+         {"$6, $7, $8, $9, $10, $11, $12, $13, $14, $15 y 10 más: la base rechazó el cambio (m5)",
+          "$1: la base rechazó el cambio (m0)", "$2: la base rechazó el cambio (m1)",
+          "$3: la base rechazó el cambio (m2)", "$4: la base rechazó el cambio (m3)",
+          "1 comprobante más, por otro motivo"},
+         true},
+        {"a larger group after a smaller one", {2, 3},
+         {"$3, $4, $5: la base rechazó el cambio (m1)", "$1, $2: la base rechazó el cambio (m0)"}, false},
     };
     PasaAArchivo();
     EjecutaDirecto("INSERT INTO V_MV_CPTE (ID, TC, IDCOMPROBANTE, BLOQUEADA) "
@@ -526,7 +536,14 @@ TEST_F(VentanaTest, TheOrdersLeftAreCountedAndTheFirstNamedUnderEachReason) {
         for (const std::string& linea : caso.lineas) lineas.push_back(conNumeros(linea));
         std::string completa = "Comprobantes autorizados: 0 de " + std::to_string(numeros.size()) +
                                ". No autorizados: " + std::to_string(numeros.size()) + ".";
-        for (std::size_t m = 0, k = 0; m < caso.porMotivo.size(); ++m) {
+        // Every reason with all its orders, the largest first.
+        std::vector<std::size_t> orden(caso.porMotivo.size());
+        for (std::size_t m = 0; m < orden.size(); ++m) orden[m] = m;
+        std::stable_sort(orden.begin(), orden.end(),
+                         [&](std::size_t a, std::size_t b) { return caso.porMotivo[a] > caso.porMotivo[b]; });
+        for (const std::size_t m : orden) {
+            std::size_t k = 0;
+            for (std::size_t antes = 0; antes < m; ++antes) k += caso.porMotivo[antes];
             completa += "\r\n- ";
             for (int i = 0; i < caso.porMotivo[m]; ++i, ++k) completa += (i == 0 ? "" : ", ") + numeros[k];
             completa += ": la base rechazó el cambio (m" + std::to_string(m) + ")";

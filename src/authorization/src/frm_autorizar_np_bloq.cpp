@@ -182,12 +182,21 @@ std::optional<long long> EnteroPositivo(const std::string& texto) {
 // "1 comprobante", "3 comprobantes".
 std::string Comprobantes(std::size_t n) { return std::to_string(n) + (n == 1 ? " comprobante" : " comprobantes"); }
 
+using OrdenesPorMotivo = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// The reasons by how many orders each left, the largest first; reasons that
+// left as many stay in the order they were met.
+OrdenesPorMotivo MayoresPrimero(OrdenesPorMotivo motivos) {
+    std::stable_sort(motivos.begin(), motivos.end(),
+                     [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+    return motivos;
+}
+
 // The orders left blocked, a line for each reason ("- 0001-00000007,
-// 0001-00000009 y 3 más: disco lleno"), in the order the reasons were met.
-// With `resumida`, at most kFallidasNombradas numbers in all (one at least for
+// 0001-00000009 y 3 más: disco lleno"), in the order of `motivos`. With
+// `resumida`, at most kFallidasNombradas numbers in all (one at least for
 // each reason named) and kMotivosNombrados reasons, the rest counted.
-std::string LineasPorMotivo(const std::vector<std::pair<std::string, std::vector<std::string>>>& motivos,
-                            bool resumida) {
+std::string LineasPorMotivo(const OrdenesPorMotivo& motivos, bool resumida) {
     std::string lineas;
     std::size_t nombradas = 0;
     for (std::size_t m = 0; m < motivos.size(); ++m) {
@@ -522,17 +531,18 @@ void FrmAutorizarNPBloq::Resultado::Agregar(std::string numero, const std::strin
     it->second.push_back(std::move(numero));
 }
 
-// How many orders the run authorized and, for each reason, the orders it
-// left blocked: in the box the count and the first ones, so that the box
-// keeps its button on the screen, the whole list in its details and in the
-// error log.
+// How many orders the run authorized and, for each reason (the one that left
+// most orders first), the orders it left blocked: in the box the count and
+// the first ones, so that the box keeps its button on the screen, the whole
+// list in its details and in the error log.
 void FrmAutorizarNPBloq::AvisarNoAutorizadas(const Resultado& resultado) {
     const std::size_t total = resultado.autorizadas + resultado.NoAutorizadas();
     const std::string cabecera = "Comprobantes autorizados: " + std::to_string(resultado.autorizadas) + " de " +
                                  std::to_string(total) + ". No autorizados: " +
                                  std::to_string(resultado.NoAutorizadas()) + ".";
-    const std::string completa = cabecera + LineasPorMotivo(resultado.motivos, false);
-    std::string texto = cabecera + LineasPorMotivo(resultado.motivos, true);
+    const OrdenesPorMotivo motivos = MayoresPrimero(resultado.motivos);
+    const std::string completa = cabecera + LineasPorMotivo(motivos, false);
+    std::string texto = cabecera + LineasPorMotivo(motivos, true);
     const bool resumida = texto != completa;
     if (resumida) texto += "\r\nLa lista completa está en los detalles.";
     const int respuesta = ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation, kTitulo, resumida ? completa : "");
