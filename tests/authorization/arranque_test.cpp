@@ -180,9 +180,9 @@ TEST_F(ArranqueTest, DamageStartUpDoesNotReadIsReportedWhenTheListReadsIt) {
 }
 
 // The first load of the list is part of the start: a wait for another
-// station while it reads shows the start's notice ("Cancelar" ends it), and
-// the notice goes once the list is shown.
-TEST_F(ArranqueTest, TheFirstLoadOfTheListWaitsUnderTheStartsNotice) {
+// station while it reads shows the notice of a load of the list ("Cancelar"
+// ends it), and the notice goes once the list is shown.
+TEST_F(ArranqueTest, TheFirstLoadOfTheListWaitsUnderTheNoticeOfALoad) {
     Sql(testsupport::ReadFile(testsupport::SourceDir() / "db" / "schema.sql"));
     Sql("INSERT INTO ta_usuarios (nombre, Administrador) VALUES ('ana', '1');"
         "INSERT INTO V_MV_CPTE (ID, TC, IDCOMPROBANTE, FECHA, FECHAESTFIN, NOMBRE, IMPORTE, OBSERVACIONES, "
@@ -199,6 +199,7 @@ TEST_F(ArranqueTest, TheFirstLoadOfTheListWaitsUnderTheStartsNotice) {
     EXPECT_EQ(respuestas, std::vector<bool>{false});
     ASSERT_EQ(operador_.Shown().size(), 1u);
     EXPECT_EQ(operador_.Shown()[0].kind, "Waiting");
+    EXPECT_EQ(operador_.Shown()[0].title, "Cargando la lista");
     EXPECT_NE(operador_.Shown()[0].prompt.find("otra estación la tiene bloqueada"), std::string::npos)
         << operador_.Shown()[0].prompt;
     EXPECT_FALSE(adodb::WaitNoticeInstalled());

@@ -13,17 +13,20 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +62,14 @@ std::string Aviso(std::size_t autorizadas, std::size_t total, const std::vector<
     for (const std::string& linea : lineas) texto += "\r\n- " + linea;
     return texto;
 }
+
+// An action of the user, as the user starts it, and what the notice of a
+// wait within it calls it.
+struct AccionDelUsuario {
+    const char* nombre;
+    std::function<void()> accion;
+    const char* titulo;
+};
 
 class VentanaTest : public testing::GridDbTest {
 protected:
@@ -150,7 +162,8 @@ protected:
     // the tests run as root), who may only read the session's file in
     // rollback-journal mode; true when it returned true. What fails is told
     // on stderr.
-    bool ComoEstacionDeSoloLectura(const std::function<bool()>& cuerpo) {
+    // `mientras` runs here meanwhile.
+    bool ComoEstacionDeSoloLectura(const std::function<bool()>& cuerpo, const std::function<void()>& mientras = {}) {
         const std::string archivo = home_.File("empresa.db");
         db_.gCnn.Close();
         archivo_ = archivo;
@@ -158,9 +171,32 @@ protected:
         using std::filesystem::perms;
         std::filesystem::permissions(archivo, perms::owner_read | perms::group_read | perms::others_read);
         std::filesystem::permissions(home_.Path(), perms::all);
-        const bool leyo = testsupport::AsAnotherUser(cuerpo);
+        const int estacion = testsupport::InProcessAsAnotherUser(cuerpo);
+        if (mientras) mientras();
+        const bool leyo = testsupport::EndedWell(estacion);
         std::filesystem::permissions(archivo, perms::owner_read | perms::owner_write);
         return leyo;
+    }
+    // The error log's lines of the waits, from their routine's name on.
+    std::vector<std::string> LineasDeEspera() {
+        const std::string registro = testsupport::ReadFile(home_.Path() / "TSERR.LOG");
+        std::vector<std::string> lineas;
+        for (std::size_t inicio = 0, fin; (fin = registro.find("\r\n", inicio)) != std::string::npos; inicio = fin + 2) {
+            const std::string linea = registro.substr(inicio, fin - inicio);
+            if (const std::size_t espera = linea.find("Rutina: - Espera Mensaje "); espera != std::string::npos) {
+                lineas.push_back(linea.substr(espera + 25));
+            }
+        }
+        return lineas;
+    }
+    // The log holds the line of one wait, for what the user was doing
+    // (`que`) on `base`, ending (after its seconds) in `fin`.
+    void ExpectUnaLineaDeEspera(const std::string& que, const std::string& base, const std::string& fin) {
+        const std::vector<std::string> lineas = LineasDeEspera();
+        ASSERT_EQ(lineas.size(), 1u);
+        const std::string inicio =
+            que + ": la base de datos " + base + " estuvo bloqueada por otra estación; la espera duró ";
+        EXPECT_TRUE(vb::StartsWith(lineas[0], inicio) && vb::EndsWith(lineas[0], fin)) << lineas[0];
     }
     // In a process of its own: false, told on stderr, unless `cumple`.
     static bool Verifica(bool cumple, const std::string& que) {
@@ -170,6 +206,22 @@ protected:
     void EnviaTecla(QWidget& destino, Qt::Key tecla) {
         QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier);
         QApplication::sendEvent(&destino, &evento);
+    }
+    // The actions of the user that read the database, but F2, on the window
+    // shown.
+    std::vector<AccionDelUsuario> AccionesQueLeen() {
+        TsDbGrid& grilla = ventana_.TsDbGrid1();
+        auto* vista = grilla.findChild<ui::FlexGridView*>();
+        auto* busqueda = testing::Hijo<QLineEdit>(grilla, "txtBuscar");
+        return {
+            {"F1", [this, vista] { EnviaTecla(*vista, Qt::Key_F1); }, "Cargando la lista"},
+            {"a page", [&grilla] { testing::Pulsar(grilla, "cmdSiguiente"); }, "Cargando la lista"},
+            {"a search", [this, busqueda] {
+                 busqueda->setText("Ana");
+                 EnviaTecla(*busqueda, Qt::Key_Return);
+             }, "Cargando la lista"},
+            {"the history", [this] { Grid().SetRow(Grid().Row() == 2 ? 3 : 2); }, "Leyendo la información adicional"},
+        };
     }
 
     FrmAutorizarNPBloq ventana_;
@@ -395,8 +447,8 @@ TEST_F(VentanaTest, AnErrorRaisedWhileAuthorizingIsReportedAndTheAnswerDecides) 
         const std::vector<std::string> lineas =
             caso.filasIntentadas == 3
                 ? std::vector<std::string>{numero1 + ", " + numero2 + ", " + numero3 + ": " + motivo}
-                : std::vector<std::string>{numero1 + ": " + motivo,
-                                           numero2 + ", " + numero3 + ": no se intentó: la autorización se detuvo antes"};
+                : std::vector<std::string>{numero2 + ", " + numero3 + ": no se intentó: la autorización se detuvo antes",
+                                           numero1 + ": " + motivo};
         EXPECT_EQ(operator_.Shown().back().prompt, Aviso(0, 3, lineas));
         EXPECT_TRUE(Con(TomarSentencias(), "UPDATE").empty());
         EXPECT_TRUE(Desbloqueadas().empty());
@@ -406,7 +458,9 @@ TEST_F(VentanaTest, AnErrorRaisedWhileAuthorizingIsReportedAndTheAnswerDecides) 
 
 // The box names up to ten orders left blocked, one at least for each of up
 // to five reasons, and counts the rest; then the whole list, reason by
-// reason, is in its details (and the error log).
+// reason, is in its details (and the error log). The reason that left most
+// orders comes first, so that no large group hides among the rest; reasons
+// that left as many keep the order they were met in.
 struct CasoLista {
     const char* nombre;
     std::vector<int> porMotivo;  // how many orders each trigger refuses, in the list's order
@@ -425,11 +479,19 @@ TEST_F(VentanaTest, TheOrdersLeftAreCountedAndTheFirstNamedUnderEachReason) {
          {"$1, $2, $3, $4, $5, $6, $7, $8, $9, $10 y 2 más: la base rechazó el cambio (m0)",
           "$13 y 2 más: la base rechazó el cambio (m1)"},
          true},
-        {"five reasons named, the rest counted", {1, 1, 1, 1, 1, 2, 3},
-         {"$1: la base rechazó el cambio (m0)", "$2: la base rechazó el cambio (m1)",
-          "$3: la base rechazó el cambio (m2)", "$4: la base rechazó el cambio (m3)",
-          "$5: la base rechazó el cambio (m4)", "5 comprobantes más, por otros 2 motivos"},
+        {"five reasons named, the largest first, the rest counted", {1, 1, 1, 1, 1, 2, 3},
+         {"$8, $9, $10: la base rechazó el cambio (m6)", "$6, $7: la base rechazó el cambio (m5)",
+          "$1: la base rechazó el cambio (m0)", "$2: la base rechazó el cambio (m1)",
+          "$3: la base rechazó el cambio (m2)", "2 comprobantes más, por otros 2 motivos"},
          true},
+        {"the largest group met last comes first", {1, 1, 1, 1, 1, 20},
+         {"$6, $7, $8, $9, $10, $11, $12, $13, $14, $15 y 10 más: la base rechazó el cambio (m5)",
+          "$1: la base rechazó el cambio (m0)", "$2: la base rechazó el cambio (m1)",
+          "$3: la base rechazó el cambio (m2)", "$4: la base rechazó el cambio (m3)",
+          "1 comprobante más, por otro motivo"},
+         true},
+        {"a larger group after a smaller one", {2, 3},
+         {"$3, $4, $5: la base rechazó el cambio (m1)", "$1, $2: la base rechazó el cambio (m0)"}, false},
     };
     PasaAArchivo();
     EjecutaDirecto("INSERT INTO V_MV_CPTE (ID, TC, IDCOMPROBANTE, BLOQUEADA) "
@@ -474,7 +536,14 @@ TEST_F(VentanaTest, TheOrdersLeftAreCountedAndTheFirstNamedUnderEachReason) {
         for (const std::string& linea : caso.lineas) lineas.push_back(conNumeros(linea));
         std::string completa = "Comprobantes autorizados: 0 de " + std::to_string(numeros.size()) +
                                ". No autorizados: " + std::to_string(numeros.size()) + ".";
-        for (std::size_t m = 0, k = 0; m < caso.porMotivo.size(); ++m) {
+        // Every reason with all its orders, the largest first.
+        std::vector<std::size_t> orden(caso.porMotivo.size());
+        for (std::size_t m = 0; m < orden.size(); ++m) orden[m] = m;
+        std::stable_sort(orden.begin(), orden.end(),
+                         [&](std::size_t a, std::size_t b) { return caso.porMotivo[a] > caso.porMotivo[b]; });
+        for (const std::size_t m : orden) {
+            std::size_t k = 0;
+            for (std::size_t antes = 0; antes < m; ++antes) k += caso.porMotivo[antes];
             completa += "\r\n- ";
             for (int i = 0; i < caso.porMotivo[m]; ++i, ++k) completa += (i == 0 ? "" : ", ") + numeros[k];
             completa += ": la base rechazó el cambio (m" + std::to_string(m) + ")";
@@ -567,7 +636,12 @@ public:
         Suelta();
         sqlite3_close(db_);
     }
-    void Toma() { EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_); }
+    void Toma(const char* como = "BEGIN IMMEDIATE") {
+        EXPECT_EQ(sqlite3_exec(db_, como, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+    }
+    // As it holds a file in rollback-journal mode while it writes its change
+    // into it: no other station reads the file meanwhile.
+    void Bloquea() { Toma("BEGIN EXCLUSIVE"); }
     void Suelta() {
         if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
@@ -576,7 +650,7 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// The user at the notices of waits: each wait's first text is kept, and
+// The user at the notices of waits: each wait's first text and title are kept, and
 // `alAvisar` answers at each showing whether to go on waiting (false:
 // "Cancelar"), told the wait's number (from 1). A box shown while a notice
 // is up is counted.
@@ -586,8 +660,11 @@ public:
         cajasConAviso += esperando_;
         return ScriptedOperator::MsgBox(prompt, style, title, details);
     }
-    bool Waiting(const std::string& prompt, const std::string& /*title*/) override {
-        if (!esperando_) avisos.push_back(prompt);
+    bool Waiting(const std::string& prompt, const std::string& title) override {
+        if (!esperando_) {
+            avisos.push_back(prompt);
+            titulos.push_back(title);
+        }
         esperando_ = true;
         return !alAvisar || alAvisar(avisos.size());
     }
@@ -597,6 +674,7 @@ public:
     }
     std::function<bool(std::size_t)> alAvisar;
     std::vector<std::string> avisos;
+    std::vector<std::string> titulos;  // of each wait's notice
     int terminadas = 0;
     int cajasConAviso = 0;
 
@@ -647,8 +725,10 @@ TEST_F(VentanaTest, F2WaitsForAStationHoldingTheFileUnderTheNoticeAndGoesOnWhenI
     ventana_.cmdAplicar_Click();
 
     EXPECT_EQ(operador.avisos, std::vector<std::string>{AvisoDeEspera(archivo_)});
+    EXPECT_EQ(operador.titulos, std::vector<std::string>{"Autorizando comprobantes"});
     EXPECT_EQ(operador.terminadas, 1);
     EXPECT_EQ(operador.Shown().size(), 1u);
+    ExpectUnaLineaDeEspera("Autorizando comprobantes", archivo_, " s y terminó sola. Respondió : ");
     EXPECT_EQ(Desbloqueadas().size(), 3u);
     EXPECT_EQ(Acciones().size(), 3u);
     EXPECT_FALSE(adodb::WaitNoticeInstalled());
@@ -689,6 +769,7 @@ TEST_F(VentanaTest, CancelarAtTheNoticeStopsTheRunBetweenOrdersEachOrderWhole) {
     EXPECT_EQ(operador.Shown()[1].prompt,
               Aviso(1, 3, {numero2 + ": se dejó de esperar a otra estación que tenía la base bloqueada",
                            numero3 + ": no se intentó: la autorización se detuvo antes"}));
+    ExpectUnaLineaDeEspera("Autorizando comprobantes", archivo_, " s y se canceló. Respondió : Cancelar");
     EXPECT_EQ(Desbloqueadas(), std::vector<std::string>{id1});
     EXPECT_EQ(Acciones(), std::vector<std::string>{numero1 + "|AO|tester"});
     EXPECT_EQ(Consulta("SELECT COUNT(*) FROM V_MV_CPTE WHERE ID < 1000 AND BLOQUEADA = 1 AND OBSERVACIONES = 'obs'"),
@@ -724,56 +805,73 @@ TEST_F(VentanaTest, AfterIgnorarToALockTimeoutTheNextOrderWaitsUnderTheNotice) {
     EXPECT_TRUE(Acciones().empty());
 }
 
-// After "Sí" the window is drawn again, whole, before the first order's
-// statement may wait: the question does not stay on the screen meanwhile.
+// With the program's own box: after "Sí" the question is closed, the events
+// that wait are handled (the box taken off the screen, what it covered drawn
+// again), and the window is drawn whole, before the first order's statement
+// may wait: the question does not stay on the screen meanwhile.
 TEST_F(VentanaTest, TheQuestionIsGoneFromTheScreenBeforeTheRunMayWait) {
     ventana_.show();
     QApplication::processEvents();
     testsupport::Pintadas pintadas(ventana_);
-    int alEmpezar = -1;
-    QRegion pintado;
+    bool tratado = false;  // an event posted as the question went was handled
+    QTimer responde;       // the user answers "Sí" once the question shows
+    QObject::connect(&responde, &QTimer::timeout, [&] {
+        auto* pregunta = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (pregunta == nullptr) return;
+        responde.stop();
+        QObject::connect(pregunta, &QObject::destroyed, [&] {
+            pintadas.cuantas = 0;
+            pintadas.region = QRegion();
+            QMetaObject::invokeMethod(&ventana_, [&] { tratado = true; }, Qt::QueuedConnection);
+        });
+        pregunta->button(QMessageBox::Yes)->click();
+    });
+    responde.start(10);
+    struct AlEmpezar {
+        bool preguntaVisible;
+        bool tratado;
+        int pintadas;
+        QRegion pintado;
+    };
+    std::optional<AlEmpezar> alEmpezar;
     db_.gCnn.SetStatementLogger([&](const std::string& sql) {
-        if (alEmpezar >= 0 || !vb::StartsWith(vb::Trim(sql), "UPDATE")) return;
-        alEmpezar = pintadas.cuantas;
-        pintado = pintadas.region;
+        if (alEmpezar || !vb::StartsWith(vb::Trim(sql), "UPDATE")) return;
+        const QWidgetList ventanas = QApplication::topLevelWidgets();
+        const bool visible = std::any_of(ventanas.begin(), ventanas.end(), [](QWidget* w) {
+            return qobject_cast<QMessageBox*>(w) != nullptr && w->isVisible();
+        });
+        alEmpezar = AlEmpezar{visible, tratado, pintadas.cuantas, pintadas.region};
     });
     Selecciona(1, 1);
-    operator_.AnswerMsgBox(ui::vbYes);
+    ui::SetOperator(nullptr);  // Qt's own boxes
 
     ventana_.cmdAplicar_Click();
 
-    EXPECT_GT(alEmpezar, 0);
-    EXPECT_TRUE(pintado.contains(ventana_.rect()));
+    ui::SetOperator(&operator_);
+    ASSERT_TRUE(alEmpezar);
+    EXPECT_FALSE(alEmpezar->preguntaVisible);
+    EXPECT_TRUE(alEmpezar->tratado);
+    EXPECT_GT(alEmpezar->pintadas, 0);
+    EXPECT_TRUE(alEmpezar->pintado.contains(ventana_.rect()));
     EXPECT_EQ(Desbloqueadas().size(), 1u);
 }
 
 // A wait of more than half a second within any action of the user shows the
-// notice, with its seconds, and it goes when the wait is over; an action
-// that starts under a notice already shown (an event pumped during a wait)
-// stays under that one.
+// notice, with its seconds, titled with what the user is doing, and it goes
+// when the wait is over; an action that starts under a notice already shown
+// (an event pumped during a wait) stays under that one.
 TEST_F(VentanaTest, AWaitWithinEachActionOfTheUserShowsTheNotice) {
     const Espera espera(db_, "empresa.db", 30);
     ventana_.show();
     QApplication::processEvents();
-    TsDbGrid& grilla = ventana_.TsDbGrid1();
-    auto* vista = grilla.findChild<ui::FlexGridView*>();
-    auto* busqueda = testing::Hijo<QLineEdit>(grilla, "txtBuscar");
-    struct Caso {
-        const char* nombre;
-        std::function<void()> accion;
-    };
-    const Caso casos[] = {
-        {"F1", [&] { EnviaTecla(*vista, Qt::Key_F1); }},
-        {"a page", [&] { testing::Pulsar(grilla, "cmdSiguiente"); }},
-        {"a search", [&] {
-             busqueda->setText("Ana");
-             EnviaTecla(*busqueda, Qt::Key_Return);
-         }},
-        {"the history", [&] { Grid().SetRow(Grid().Row() == 2 ? 3 : 2); }},
-    };
-    for (const Caso& caso : casos) {
+    auto* vista = ventana_.TsDbGrid1().findChild<ui::FlexGridView*>();
+    std::vector<AccionDelUsuario> casos = AccionesQueLeen();
+    casos.push_back({"F2", [&] { EnviaTecla(*vista, Qt::Key_F2); }, "Autorizando comprobantes"});
+    for (const AccionDelUsuario& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         OperadorDeEsperas operador;
+        const bool f2 = std::string(caso.nombre) == "F2";
+        if (f2) operador.AnswerMsgBox(ui::vbYes);
         std::vector<bool> respuestas;
         db_.gCnn.SetStatementLogger([&](const std::string&) {
             if (respuestas.empty()) respuestas.push_back(adodb::NoticeWait(std::chrono::milliseconds(800)));
@@ -783,8 +881,9 @@ TEST_F(VentanaTest, AWaitWithinEachActionOfTheUserShowsTheNotice) {
 
         EXPECT_EQ(respuestas, std::vector<bool>{true});
         EXPECT_EQ(operador.avisos, std::vector<std::string>{AvisoDeEspera("empresa.db")});
+        EXPECT_EQ(operador.titulos, std::vector<std::string>{caso.titulo});
         EXPECT_EQ(operador.terminadas, 1);
-        EXPECT_TRUE(operador.Shown().empty());
+        EXPECT_EQ(operador.Shown().size(), f2 ? 1u : 0u);  // F2's question
         EXPECT_FALSE(adodb::WaitNoticeInstalled());
     }
 
@@ -803,6 +902,85 @@ TEST_F(VentanaTest, AWaitWithinEachActionOfTheUserShowsTheNotice) {
     adodb::SetWaitNotice({});
     EXPECT_EQ(dichas, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(800)});
     EXPECT_TRUE(operador.avisos.empty());
+    EXPECT_EQ(Desbloqueadas().size(), 1u);  // by F2
+}
+
+// "Cancelar" at the notice ends the action of the user that waited, whatever
+// it is, with the one box of the statement given up: nothing of it runs
+// after (no statement, no other notice), and the wait's line in the error
+// log is answered "Cancelar". The next action runs as always.
+TEST_F(VentanaTest, CancelarAtTheNoticeEndsTheActionThatWaitedWithOneBox) {
+    const Espera espera(db_, "empresa.db", 30);
+    ventana_.show();
+    QApplication::processEvents();
+    auto* vista = ventana_.TsDbGrid1().findChild<ui::FlexGridView*>();
+    for (const AccionDelUsuario& caso : AccionesQueLeen()) {
+        SCOPED_TRACE(caso.nombre);
+        std::filesystem::remove(home_.Path() / "TSERR.LOG");
+        OperadorDeEsperas operador;
+        operador.alAvisar = [](std::size_t) { return false; };
+        operador.AnswerMsgBox(ui::vbAbort).AnswerMsgBox(ui::vbAbort);
+        // The first statement waits for another station until the user gives
+        // up, and fails then as the engine fails it.
+        bool esperada = false;
+        std::vector<std::string> despues;
+        db_.gCnn.SetStatementLogger([&](const std::string& sql) {
+            if (esperada) {
+                despues.push_back(sql);
+                return;
+            }
+            esperada = true;
+            if (!adodb::NoticeWait(std::chrono::milliseconds(800))) {
+                throw vb::Error(-2147467259, "la base está bloqueada por otro usuario (database is locked)");
+            }
+        });
+
+        caso.accion();
+
+        EXPECT_EQ(operador.avisos.size(), 1u);
+        ASSERT_EQ(operador.Shown().size(), 1u);
+        EXPECT_NE(operador.Shown()[0].prompt.find("la base está bloqueada por otro usuario"), std::string::npos)
+            << operador.Shown()[0].prompt;
+        EXPECT_EQ(despues, std::vector<std::string>{});
+        ExpectUnaLineaDeEspera(caso.titulo, "empresa.db", " s y se canceló. Respondió : Cancelar");
+        EXPECT_FALSE(adodb::WaitGivenUp());
+
+        // The next action runs.
+        db_.gCnn.SetStatementLogger([&](const std::string& sql) { despues.push_back(sql); });
+        EnviaTecla(*vista, Qt::Key_F1);
+        EXPECT_FALSE(despues.empty());
+        EXPECT_EQ(operador.Shown().size(), 1u);
+        EXPECT_FALSE(vb::Trim(Numero(1)).empty());
+    }
+}
+
+// "Reintentar" in the box of a wait given up tries the statement again,
+// waiting anew, and the action goes on from there: F1 loads the list.
+TEST_F(VentanaTest, ReintentarAfterCancelarAtF1sNoticeLoadsTheListAfterAll) {
+    const Espera espera(db_, "empresa.db", 30);
+    ventana_.show();
+    QApplication::processEvents();
+    auto* vista = ventana_.TsDbGrid1().findChild<ui::FlexGridView*>();
+    Grid().SetRows(2);
+    Grid().SetTextMatrix(1, 2, "");
+    OperadorDeEsperas operador;
+    operador.alAvisar = [](std::size_t aviso) { return aviso > 1; };  // "Cancelar" at the first only
+    operador.AnswerMsgBox(ui::vbRetry);
+    std::vector<bool> respuestas;
+    db_.gCnn.SetStatementLogger([&](const std::string&) {
+        if (respuestas.size() == 2) return;
+        respuestas.push_back(adodb::NoticeWait(std::chrono::milliseconds(800)));
+        if (!respuestas.back()) throw vb::Error(-2147467259, "la base está bloqueada por otro usuario (database is locked)");
+    });
+
+    EnviaTecla(*vista, Qt::Key_F1);
+
+    EXPECT_EQ(respuestas, (std::vector<bool>{false, true}));
+    EXPECT_EQ(operador.avisos.size(), 2u);
+    EXPECT_EQ(operador.Shown().size(), 1u);
+    EXPECT_EQ(Grid().Rows(), 11);
+    EXPECT_FALSE(vb::Trim(Numero(1)).empty());
+    EXPECT_FALSE(adodb::WaitGivenUp());
 }
 
 // The walk reads the selection and leaves the grid alone (a row made current
@@ -1393,6 +1571,74 @@ TEST_F(VentanaTest, AStationThatMayNotWriteSaysOnceThatItCannotShowTheListOrAuth
              ok;
         return ok;
     }));
+}
+
+// A message through a pipe between processes: one byte; false when the
+// other end was closed.
+void Envia(int fd) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = write(fd, &c, 1);
+}
+bool Recibe(int fd) {
+    char c;
+    return read(fd, &c, 1) == 1;
+}
+
+// F1 at a station that may not write a rollback-journal file, while another
+// station holds it locked: "Cancelar" at the wait's notice ends the load with
+// one box, and nothing of the load runs after it (no statement, no second
+// notice), though the other station lets go at once.
+TEST_F(VentanaTest, CancelarAtF1sWaitOnAStationThatMayNotWriteEndsTheLoadWithOneBox) {
+    const std::string conexion = PasarAArchivo();
+    AgregarOrdenes(14);
+    const std::string archivo = home_.File("empresa.db");
+    int cargada[2], bloqueada[2];
+    ASSERT_EQ(pipe(cargada), 0);
+    ASSERT_EQ(pipe(bloqueada), 0);
+    EXPECT_TRUE(ComoEstacionDeSoloLectura(
+        [&] {
+            close(cargada[0]);
+            close(bloqueada[1]);
+            db_.gCnn.SetCommandTimeout(5);  // a safety net: the user gives up first
+            db_.gCnn.Open(conexion);
+            db_.gDBName = archivo;
+            FrmAutorizarNPBloq ventana;
+            ventana.CmdCargar_Click();
+            Envia(cargada[1]);
+            if (!Recibe(bloqueada[0])) return false;
+            OperadorDeEsperas operador;
+            bool cancelada = false;
+            operador.alAvisar = [&](std::size_t) {
+                cancelada = true;
+                return false;
+            };
+            std::vector<std::string> despues;
+            db_.gCnn.SetStatementLogger([&](const std::string& sql) {
+                if (cancelada) despues.push_back(sql);
+            });
+            for (int i = 0; i < 4; ++i) operador.AnswerMsgBox(ui::vbAbort);
+
+            ventana.Form_KeyDown(ui::vk::F1, 0);
+
+            close(cargada[1]);  // the other station lets go
+            bool ok = Verifica(operador.avisos.size() == 1, std::to_string(operador.avisos.size()) + " notices");
+            for (const ui::RecordedBox& caja : operador.Shown()) std::fprintf(stderr, "box: %s\n", caja.prompt.c_str());
+            ok = Verifica(operador.Shown().size() == 1, std::to_string(operador.Shown().size()) + " boxes") && ok;
+            for (const std::string& sql : despues) std::fprintf(stderr, "ran after Cancelar: %s\n", sql.c_str());
+            ok = Verifica(despues.empty(), "statements after Cancelar") && ok;
+            return ok;
+        },
+        [&] {
+            close(cargada[1]);
+            close(bloqueada[0]);
+            if (!Recibe(cargada[0])) return;
+            EstacionQueGraba otra(archivo);
+            otra.Bloquea();
+            Envia(bloqueada[1]);
+            close(bloqueada[1]);
+            Recibe(cargada[0]);  // until the station is done
+            close(cargada[0]);
+        }));
 }
 
 }  // namespace

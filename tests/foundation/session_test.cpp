@@ -17,7 +17,9 @@
 #include "foundation/session.h"
 #include "helpers/helpers.h"
 #include "lookup/lib_clscons3.h"
+#include "schema_db.h"
 #include "session_fixture.h"
+#include "vb/datetime.h"
 #include "vb/text.h"
 
 namespace foundation {
@@ -353,8 +355,8 @@ TEST_F(IniciaSesionTest, AStartOnAFileAnotherStationHoldsShowsThatItWaitsAndLets
 
 // A wait shorter than half a second shows nothing; from then on its notice
 // tells how long the step has waited, in whole seconds that never go back
-// (over several waits of the step too), its first text goes to the error
-// log, and it goes once the step is over.
+// (over several waits of the step too), under the title of what the user
+// is doing, and it goes once the step is over.
 // The user at the notice of a wait: every text it showed, and how many
 // times it went.
 class Avisos : public ui::ScriptedOperator {
@@ -375,7 +377,7 @@ TEST_F(IniciaSesionTest, TheWaitNoticeShowsFromHalfASecondWithItsSeconds) {
     Avisos avisos;
     using std::chrono::milliseconds;
     {
-        const AvisoDeEspera aviso("empresa.db", Db().gLogErr);
+        const AvisoDeEspera aviso(kTituloConexion, "empresa.db", Db().gLogErr);
         EXPECT_TRUE(adodb::NoticeWait(milliseconds(0)));
         EXPECT_TRUE(adodb::NoticeWait(milliseconds(499)));
         EXPECT_TRUE(avisos.textos.empty());
@@ -390,18 +392,17 @@ TEST_F(IniciaSesionTest, TheWaitNoticeShowsFromHalfASecondWithItsSeconds) {
                                                         espera + "3 s)."}));
     EXPECT_EQ(avisos.terminadas, 1);
     EXPECT_FALSE(adodb::WaitNoticeInstalled());
-    EXPECT_NE(ErrorLog().find("otra estación la tiene bloqueada (0 s)."), std::string::npos) << ErrorLog();
-    EXPECT_EQ(ErrorLog().find("(2 s)"), std::string::npos);
+    for (const ui::RecordedBox& caja : avisos.Shown()) EXPECT_EQ(caja.title, " Conexion a Base de Datos");
 }
 
 // Once the connection's call that waited returns, its notice goes; a later
-// wait in the same scope shows it anew, with its own seconds and a line in
-// the error log of its own. The notice remembers that the user gave up.
+// wait in the same scope shows it anew, with its own seconds. The notice
+// remembers that the user gave up.
 TEST_F(IniciaSesionTest, TheNoticeGoesWhenTheWaitIsOverAndALaterWaitShowsItAnew) {
     Avisos avisos;
     using std::chrono::milliseconds;
     {
-        const AvisoDeEspera aviso("empresa.db", Db().gLogErr);
+        const AvisoDeEspera aviso(kTituloConexion, "empresa.db", Db().gLogErr);
         {
             const adodb::WaitingCall llamada;
             EXPECT_TRUE(adodb::NoticeWait(milliseconds(3000)));
@@ -421,8 +422,82 @@ TEST_F(IniciaSesionTest, TheNoticeGoesWhenTheWaitIsOverAndALaterWaitShowsItAnew)
     const std::string espera = "Esperando la base de datos empresa.db:\notra estación la tiene bloqueada (";
     EXPECT_EQ(avisos.textos, (std::vector<std::string>{espera + "3 s).", espera + "1 s)."}));
     EXPECT_EQ(avisos.terminadas, 2);  // nothing was left to take away when the scope ended
-    EXPECT_NE(ErrorLog().find("(3 s)."), std::string::npos) << ErrorLog();
-    EXPECT_NE(ErrorLog().find("(1 s)."), std::string::npos) << ErrorLog();
+}
+
+// "Cancelar" at a notice of the user's action ends what is left of it: no
+// call runs on the database until the notice goes. At a step of the start
+// it ends only the call that waited: the next call of the step runs (and
+// would wait anew).
+TEST_F(IniciaSesionTest, CancelarEndsTheActionOrOnlyTheCallThatWaited) {
+    adodb::Connection cn;
+    testsupport::OpenSchemaDatabase(cn);
+    for (const AlCancelar alCancelar : {AlCancelar::TerminaLaAccion, AlCancelar::TerminaLaLlamada}) {
+        const bool accion = alCancelar == AlCancelar::TerminaLaAccion;
+        SCOPED_TRACE(accion ? "an action" : "a step of the start");
+        Avisos avisos;
+        avisos.GiveUpWaitingAfter(1);
+        {
+            const AvisoDeEspera aviso("Cargando la lista", "empresa.db", Db().gLogErr, alCancelar);
+            {
+                const adodb::WaitingCall llamada;
+                EXPECT_FALSE(adodb::NoticeWait(std::chrono::milliseconds(900)));
+            }
+            EXPECT_TRUE(aviso.Cancelado());
+            EXPECT_EQ(adodb::WaitGivenUp(), accion);
+            EXPECT_EQ(testsupport::ErrorNumberOf([&] { cn.Execute("SELECT 1"); }) != 0, accion);
+        }
+        EXPECT_FALSE(adodb::WaitGivenUp());
+        EXPECT_EQ(testsupport::ErrorNumberOf([&] { cn.Execute("SELECT 1"); }), 0);
+    }
+}
+
+// Each wait whose notice showed leaves one line in the error log, in the
+// error routine's form, once it is over (none while it lasts): what the
+// user was doing, the database, how long the wait lasted and how it ended.
+// A wait the user gave up is answered "Cancelar".
+struct CasoLineaDeEspera {
+    const char* nombre;
+    std::vector<long> dichas;  // milliseconds waited, as the engine tells them
+    bool cancela;              // at the last of them
+    bool falla;                // the call that waited ends in an error
+    const char* fin;           // the line's message after "la espera duró "
+    const char* respuesta;
+};
+
+TEST_F(IniciaSesionTest, EachWaitLeavesALineWithItsLengthAndHowItEndedOnceItIsOver) {
+    const CasoLineaDeEspera casos[] = {
+        {"a wait of 30 s that ended by itself", {600, 12000, 30400}, false, false, "30 s y terminó sola.", ""},
+        {"a wait the user gave up", {700, 12300}, true, false, "12 s y se canceló.", "Cancelar"},
+        {"a wait whose call failed", {900, 360000}, false, true, "360 s y terminó con un error.", ""},
+        {"a wait too short for the notice", {100, 450}, false, false, nullptr, ""},
+    };
+    vb::SetClock([] { return vb::Date::FromParts(2024, 3, 5, 9, 7, 31); });
+    for (const CasoLineaDeEspera& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::filesystem::remove(home_.Path() / "TSERR.LOG");
+        Avisos avisos;
+        {
+            const AvisoDeEspera aviso("Autorizando comprobantes", "/datos/empresa.db", Db().gLogErr);
+            try {
+                const adodb::WaitingCall llamada;
+                if (caso.cancela) avisos.GiveUpWaitingAfter(static_cast<int>(caso.dichas.size()));
+                for (const long ms : caso.dichas) adodb::NoticeWait(std::chrono::milliseconds(ms));
+                EXPECT_EQ(ErrorLog(), "");  // nothing while the wait lasts
+                if (caso.falla) throw vb::Error(-2147467259, "la base está bloqueada por otro usuario");
+            } catch (const vb::Error&) {
+            }
+            EXPECT_EQ(ErrorLog(), caso.fin == nullptr
+                                      ? std::string()
+                                      : "03-05-2024 09:07:31 Rutina: - Espera Mensaje Autorizando comprobantes: la "
+                                        "base de datos /datos/empresa.db estuvo bloqueada por otra estación; la "
+                                        "espera duró " + std::string(caso.fin) + " Respondió : " + caso.respuesta +
+                                            "\r\n");
+        }
+        const std::string registro = ErrorLog();
+        EXPECT_EQ(std::count(registro.begin(), registro.end(), '\n'), caso.fin == nullptr ? 0 : 1);
+        for (const ui::RecordedBox& caja : avisos.Shown()) EXPECT_EQ(caja.title, "Autorizando comprobantes");
+    }
+    vb::SetClock(nullptr);
 }
 
 // The configuration is read under the start's notice: a wait for another

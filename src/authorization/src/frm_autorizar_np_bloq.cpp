@@ -70,6 +70,9 @@ constexpr const char* kMotivoEsperaCancelada = "se dejó de esperar a otra estac
 constexpr const char* kMotivoNoIntentada = "no se intentó: la autorización se detuvo antes";
 // Where the error log places the list of the orders a run left.
 constexpr const char* kRutinaAutorizar = "cmdAplicar_Click";
+// What the user is doing, as the wait's notice names it.
+constexpr const char* kAutorizando = "Autorizando comprobantes";
+constexpr const char* kLeyendoHistoria = "Leyendo la información adicional";
 // The tables the window reads and writes; a database file without them is
 // not opened.
 const std::vector<std::string> kTablasDeLaVentana = {"V_MV_CPTE", "V_MV_CPTEACCIONES"};
@@ -179,12 +182,21 @@ std::optional<long long> EnteroPositivo(const std::string& texto) {
 // "1 comprobante", "3 comprobantes".
 std::string Comprobantes(std::size_t n) { return std::to_string(n) + (n == 1 ? " comprobante" : " comprobantes"); }
 
+using OrdenesPorMotivo = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// The reasons by how many orders each left, the largest first; reasons that
+// left as many stay in the order they were met.
+OrdenesPorMotivo MayoresPrimero(OrdenesPorMotivo motivos) {
+    std::stable_sort(motivos.begin(), motivos.end(),
+                     [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+    return motivos;
+}
+
 // The orders left blocked, a line for each reason ("- 0001-00000007,
-// 0001-00000009 y 3 más: disco lleno"), in the order the reasons were met.
-// With `resumida`, at most kFallidasNombradas numbers in all (one at least for
+// 0001-00000009 y 3 más: disco lleno"), in the order of `motivos`. With
+// `resumida`, at most kFallidasNombradas numbers in all (one at least for
 // each reason named) and kMotivosNombrados reasons, the rest counted.
-std::string LineasPorMotivo(const std::vector<std::pair<std::string, std::vector<std::string>>>& motivos,
-                            bool resumida) {
+std::string LineasPorMotivo(const OrdenesPorMotivo& motivos, bool resumida) {
     std::string lineas;
     std::size_t nombradas = 0;
     for (std::size_t m = 0; m < motivos.size(); ++m) {
@@ -291,14 +303,14 @@ void FrmAutorizarNPBloq::CrearControles() {
     setTabOrder(cmdSalir_, cmdEdit_);
 
     connect(CmdCargar_, &QPushButton::clicked, this, [this] { AlUsuario([this] { CmdCargar_Click(); }); });
-    connect(cmdAplicar_, &QPushButton::clicked, this, [this] { AlUsuario([this] { cmdAplicar_Click(); }); });
+    connect(cmdAplicar_, &QPushButton::clicked, this, [this] { AlUsuario([this] { cmdAplicar_Click(); }, kAutorizando); });
     connect(cmdSalir_, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
     connect(cmdEdit_, &QPushButton::clicked, this, [this] { AlUsuario([this] { cmdEdit_Click(); }); });
     connect(cmdBajar_, &QPushButton::clicked, this, [this] { cmdBajar_Click(); });
     connect(cmdSubir_, &QPushButton::clicked, this, [this] { cmdSubir_Click(); });
     connect(chkInfoAdic_, &QCheckBox::toggled, this, [this] { chkInfoAdic_Click(); });
     connect(TsDbGrid1_, &TsDbGrid::MsFlexGridEnterCell, this,
-            [this] { AlUsuario([this] { TsDbGrid1_MsFlexGridEnterCell(); }); });
+            [this] { AlUsuario([this] { TsDbGrid1_MsFlexGridEnterCell(); }, kLeyendoHistoria); });
 }
 
 // ---- Twips ---------------------------------------------------------------------
@@ -382,7 +394,7 @@ void FrmAutorizarNPBloq::Form_Load() {
     foundation::IniciaSesion(usarIni, lineaComando, cadenaConexion);
     // The first load is still part of the start: a wait for another station
     // shows its notice, with "Cancelar".
-    const foundation::AvisoDeEspera aviso(foundation::Db().gDBName, foundation::Db().gLogErr);
+    const foundation::AvisoDeEspera aviso(kCargandoLaLista, foundation::Db().gDBName, foundation::Db().gLogErr);
     CmdCargar_Click();
 }
 
@@ -390,7 +402,7 @@ bool FrmAutorizarNPBloq::Form_KeyDown(int KeyCode, int /*Shift*/) {
     switch (KeyCode) {
     case ui::vk::Escape: cmdSalir_Click(); return true;
     case ui::vk::F1: AlUsuario([this] { CmdCargar_Click(); }); return true;
-    case kTeclaF2: AlUsuario([this] { cmdAplicar_Click(); }); return true;
+    case kTeclaF2: AlUsuario([this] { cmdAplicar_Click(); }, kAutorizando); return true;
     case kTeclaF3: AlUsuario([this] { cmdEdit_Click(); }); return true;
     default: return false;
     }
@@ -454,7 +466,9 @@ void FrmAutorizarNPBloq::cmdAplicar_Click() {
                    ui::vbYesNo + ui::vbQuestion, kTitulo);
     RecuperarFoco();
     if (respuesta != ui::vbYes) return;
-    // The question goes from the screen before any statement may wait.
+    // The question goes from the screen, and the window is drawn whole,
+    // before any statement may wait.
+    ui::DrawPending();
     if (isVisible()) repaint();
 
     // The walk leaves the grid as it is (a row made current would scroll it
@@ -473,7 +487,11 @@ void FrmAutorizarNPBloq::cmdAplicar_Click() {
         }
     }
 
-    CmdCargar_Click();
+    {
+        const foundation::DB_Dll& db = foundation::Db();
+        const foundation::AvisoDeEspera aviso(kCargandoLaLista, db.gDBName, db.gLogErr);
+        CmdCargar_Click();
+    }
     historiaEnPausa_ = false;
     MostrarInfoAdicional();
 
@@ -513,17 +531,18 @@ void FrmAutorizarNPBloq::Resultado::Agregar(std::string numero, const std::strin
     it->second.push_back(std::move(numero));
 }
 
-// How many orders the run authorized and, for each reason, the orders it
-// left blocked: in the box the count and the first ones, so that the box
-// keeps its button on the screen, the whole list in its details and in the
-// error log.
+// How many orders the run authorized and, for each reason (the one that left
+// most orders first), the orders it left blocked: in the box the count and
+// the first ones, so that the box keeps its button on the screen, the whole
+// list in its details and in the error log.
 void FrmAutorizarNPBloq::AvisarNoAutorizadas(const Resultado& resultado) {
     const std::size_t total = resultado.autorizadas + resultado.NoAutorizadas();
     const std::string cabecera = "Comprobantes autorizados: " + std::to_string(resultado.autorizadas) + " de " +
                                  std::to_string(total) + ". No autorizados: " +
                                  std::to_string(resultado.NoAutorizadas()) + ".";
-    const std::string completa = cabecera + LineasPorMotivo(resultado.motivos, false);
-    std::string texto = cabecera + LineasPorMotivo(resultado.motivos, true);
+    const OrdenesPorMotivo motivos = MayoresPrimero(resultado.motivos);
+    const std::string completa = cabecera + LineasPorMotivo(motivos, false);
+    std::string texto = cabecera + LineasPorMotivo(motivos, true);
     const bool resumida = texto != completa;
     if (resumida) texto += "\r\nLa lista completa está en los detalles.";
     const int respuesta = ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation, kTitulo, resumida ? completa : "");
@@ -532,7 +551,7 @@ void FrmAutorizarNPBloq::AvisarNoAutorizadas(const Resultado& resultado) {
 
 bool FrmAutorizarNPBloq::AutorizarFila(const FilaElegida& fila, Resultado& resultado) {
     const foundation::DB_Dll& db = foundation::Db();
-    const foundation::AvisoDeEspera aviso(db.gDBName, db.gLogErr);
+    const foundation::AvisoDeEspera aviso(kAutorizando, db.gDBName, db.gLogErr);
     std::string motivo;
     bool hecha = false;
     const bool seguir = vb::RunStep(

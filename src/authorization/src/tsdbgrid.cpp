@@ -33,14 +33,14 @@
 
 namespace authorization {
 
-void AlUsuario(const std::function<void()>& handler) {
+void AlUsuario(const std::function<void()>& handler, const std::string& que) {
     helpers::AlUsuario([&] {
         if (adodb::WaitNoticeInstalled()) {
             handler();
             return;
         }
         const foundation::DB_Dll& db = foundation::Db();
-        const foundation::AvisoDeEspera aviso(db.gDBName, db.gLogErr);
+        const foundation::AvisoDeEspera aviso(que, db.gDBName, db.gLogErr);
         handler();
     });
 }

@@ -37,11 +37,16 @@ inline std::string Texto(const QString& s) { return s.toStdString(); }
 // without buttons and without a routine name.
 inline int ReportarError(const vb::Error& error) { return helpers::gFunciones().ManejaError(error); }
 
+// What the user does in most actions: the wait notice's title then.
+inline constexpr const char* kCargandoLaLista = "Cargando la lista";
+
 // Runs a handler the user started (helpers::AlUsuario: an error is shown once
 // in it): a wait for another station within it shows the wait notice, with
-// "Cancelar" (foundation::AvisoDeEspera). An action started within another
-// (an event pumped during a load) goes on under that one's notice.
-void AlUsuario(const std::function<void()>& handler);
+// "Cancelar", titled with what the user does (`que`); once he gives up, the
+// rest of the handler runs nothing on the database (foundation::AvisoDeEspera).
+// An action started within another (an event pumped during a load) goes on
+// under that one's notice.
+void AlUsuario(const std::function<void()>& handler, const std::string& que = kCargandoLaLista);
 
 // The page label's caption: eight blanks before and after the word; an
 // approximate page number follows "≈".

@@ -5,8 +5,10 @@
 #include <QString>
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "db/connstring.h"
 #include "db/wait_notice.h"
@@ -123,35 +125,59 @@ void RequiereUsuarioRegistrado(DB_Dll& db) {
 // its notice, with "Cancelar".
 constexpr std::chrono::milliseconds kAvisoDeEsperaTras{500};
 
-AvisoDeEspera::AvisoDeEspera(const std::string& base, const std::string& gLogErr)
-    : base_(base),
+AvisoDeEspera::AvisoDeEspera(std::string que, const std::string& base, const std::string& gLogErr,
+                             AlCancelar alCancelar)
+    : que_(std::move(que)),
+      base_(base),
       gLogErr_(gLogErr),
+      alCancelar_(alCancelar),
+      excepciones_(std::uncaught_exceptions()),
       anterior_(adodb::SetWaitNotice([this](std::chrono::milliseconds esperado) { return Avisar(esperado); })),
-      terminadaAnterior_(adodb::SetWaitOverNotice([this] { Terminada(); })) {}
+      terminadaAnterior_(adodb::SetWaitOverNotice([this](adodb::WaitEnd fin) { Terminada(fin); })) {}
 
 AvisoDeEspera::~AvisoDeEspera() {
     adodb::SetWaitNotice(std::move(anterior_));
     adodb::SetWaitOverNotice(std::move(terminadaAnterior_));
-    Terminada();
+    Terminada(std::uncaught_exceptions() > excepciones_ ? adodb::WaitEnd::Failed : adodb::WaitEnd::WentOn);
 }
 
 // The seconds shown never go back, also over several waits of one call.
 bool AvisoDeEspera::Avisar(std::chrono::milliseconds esperado) {
     if (!mostrado_ && esperado < kAvisoDeEsperaTras) return true;
+    if (!mostrado_) desde_ = Reloj::now() - esperado;
     segundos_ = std::max<long long>(segundos_, std::chrono::duration_cast<std::chrono::seconds>(esperado).count());
     const std::string texto = "Esperando la base de datos " + base_ + ":\notra estación la tiene bloqueada (" +
                               std::to_string(segundos_) + " s).";
-    if (!mostrado_) detail::AnotaMensaje(gLogErr_, kRutinaEspera, texto, 0);
     mostrado_ = true;
-    const bool sigue = ui::Waiting(texto, " Conexion a Base de Datos");
+    const bool sigue = ui::Waiting(texto, que_);
+    abandonada_ = abandonada_ || !sigue;
     cancelado_ = cancelado_ || !sigue;
     return sigue;
 }
 
-void AvisoDeEspera::Terminada() {
-    if (mostrado_) ui::WaitOver();
+void AvisoDeEspera::Terminada(adodb::WaitEnd fin) {
+    if (!mostrado_) return;
+    if (alCancelar_ == AlCancelar::TerminaLaLlamada) adodb::ResumeAfterGiveUp();
+    vb::IgnoreErrors([&] { ui::WaitOver(); });
+    vb::IgnoreErrors([&] { AnotarEspera(fin); });
     mostrado_ = false;
+    abandonada_ = false;
     segundos_ = 0;
+}
+
+// "Autorizando comprobantes: la base de datos X estuvo bloqueada por otra
+// estación; la espera duró 31 s y terminó sola." A wait the user gave up is
+// answered "Cancelar".
+void AvisoDeEspera::AnotarEspera(adodb::WaitEnd fin) const {
+    const long long duro = std::max<long long>(
+        segundos_, std::chrono::duration_cast<std::chrono::seconds>(Reloj::now() - desde_).count());
+    const char* como = abandonada_                        ? "se canceló"
+                       : fin == adodb::WaitEnd::WentOn ? "terminó sola"
+                                                        : "terminó con un error";
+    const std::string texto = vb::Trim(que_) + ": la base de datos " + base_ +
+                              " estuvo bloqueada por otra estación; la espera duró " + std::to_string(duro) +
+                              " s y " + como + ".";
+    detail::AnotaMensaje(gLogErr_, kRutinaEspera, texto, abandonada_ ? ui::vbCancel : 0);
 }
 
 std::string CadenaConexionOracle(const std::string& DBName, const std::string& Usuario,
@@ -203,7 +229,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, std::string& 
         {
             [&] {
                 gCnn.SetCursorLocation(static_cast<int>(lCursor));
-                const AvisoDeEspera aviso(gDBName, gLogErr);
+                const AvisoDeEspera aviso(kTituloConexion, gDBName, gLogErr, AlCancelar::TerminaLaLlamada);
                 gCnn.Open(gConnString, "", "", -1);
                 RequiereUsuarioRegistrado(*this);
             },
@@ -212,7 +238,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, std::string& 
                     gEsAdmin = true;
                     return;
                 }
-                const AvisoDeEspera aviso(gDBName, gLogErr);
+                const AvisoDeEspera aviso(kTituloConexion, gDBName, gLogErr, AlCancelar::TerminaLaLlamada);
                 const vb::Variant admin =
                     DatosTabla("ta_usuarios", gUsuario, "Administrador", "nombre", 8, "", true);
                 gEsAdmin = vb::Val(vb::TextOf(admin)) == 1;

@@ -251,7 +251,7 @@ void IniciaSesion(bool& UsarIni, std::string& LineaComando, std::string& CadenaC
     });
     Etapa({[&] {
         if (db.gDBName.empty()) return;
-        const AvisoDeEspera aviso(db.gDBName, db.gLogErr);
+        const AvisoDeEspera aviso(kTituloConexion, db.gDBName, db.gLogErr, AlCancelar::TerminaLaLlamada);
         LeeConfiguracion(RutaApp);
     }});
     Etapa({[&] { db.gCnn.SetDefaultDatabase(db.gDBName); }});

@@ -56,7 +56,10 @@ public:
             if (esperado > std::chrono::seconds(5)) return false;
             return !responde_ || responde_(esperado);
         });
-        adodb::SetWaitOverNotice([this] { eventos.push_back("over"); });
+        adodb::SetWaitOverNotice([this](adodb::WaitEnd fin) {
+            eventos.push_back("over");
+            fines.push_back(fin);
+        });
     }
     ~Aviso() {
         adodb::SetWaitNotice({});
@@ -64,6 +67,7 @@ public:
     }
     std::vector<milliseconds> esperas;
     std::vector<std::string> eventos;
+    std::vector<adodb::WaitEnd> fines;  // how each wait ended, as the notice was told
 
 private:
     std::function<bool(milliseconds)> responde_;
@@ -110,6 +114,7 @@ TEST_F(EsperaTest, TheBusyWaitKeepsTheCommandTimeoutWhileTheNoticeShows) {
         EXPECT_GE(duro, milliseconds(1000));
         EXPECT_EQ(aviso.eventos.back(), "over");
         EXPECT_EQ(std::count(aviso.eventos.begin(), aviso.eventos.end(), "over"), 1);
+        EXPECT_EQ(aviso.fines, std::vector<adodb::WaitEnd>{adodb::WaitEnd::Failed});
         EXPECT_FALSE(cn.InTransaction());
     }
 }
@@ -132,6 +137,7 @@ TEST_F(EsperaTest, TheNoticeHearsOnceThatTheWaitIsOverWhenTheStatementGoesOn) {
     ASSERT_GE(aviso.eventos.size(), 2u);
     EXPECT_EQ(aviso.eventos.back(), "over");
     EXPECT_EQ(std::count(aviso.eventos.begin(), aviso.eventos.end(), "over"), 1);
+    EXPECT_EQ(aviso.fines, std::vector<adodb::WaitEnd>{adodb::WaitEnd::WentOn});
     const std::size_t antes = aviso.eventos.size();
     cn.Execute("UPDATE V_MV_CPTE SET ID = 3");
     EXPECT_EQ(aviso.eventos.size(), antes);
@@ -176,6 +182,63 @@ TEST_F(EsperaTest, TheFirstStatementOfAWritableStartWaitsUnderTheNotice) {
     EXPECT_EQ(aviso.eventos.back(), "over");
     EXPECT_EQ(Scalar(cn, "PRAGMA journal_mode"), vb::Variant("wal"));
     EXPECT_EQ(Scalar(cn, "SELECT ID FROM V_MV_CPTE"), vb::Variant(2));
+}
+
+// A wait the user gave up ends what he was doing: the statement fails as
+// the file busy, and from then on every call of a connection fails at once
+// with that error, running nothing and asking no notice (though the other
+// station let go), but a rollback, which still undoes the transaction
+// under way. Trying again (Resume), or a notice installed anew, runs calls
+// again.
+TEST_F(EsperaTest, AWaitGivenUpRefusesEveryLaterCallButARollback) {
+    const std::string otroArchivo = dir_.File("otra.db");
+    OtraEstacion(otroArchivo).Exec("PRAGMA journal_mode=WAL; CREATE TABLE DATOS (N INT);");
+    for (const bool anew : {false, true}) {
+        SCOPED_TRACE(anew ? "a notice installed anew" : "the user tries again");
+        Connection enCurso;  // a transaction under way on another file
+        enCurso.Open(Url(otroArchivo));
+        enCurso.BeginTrans();
+        enCurso.Execute("INSERT INTO DATOS VALUES (1)");
+        Connection cn;
+        cn.SetCommandTimeout(5);
+        cn.Open(Url(path_));
+        OtraEstacion otra(path_);
+        otra.Toma();
+        std::vector<std::string> corridas;
+        cn.SetStatementLogger([&](const std::string& sql) { corridas.push_back(sql); });
+        {
+            Aviso aviso([](milliseconds esperado) { return esperado < milliseconds(50); });
+
+            const vb::Error dada = ErrorOf([&] { cn.Execute("UPDATE V_MV_CPTE SET ID = 5"); });
+            otra.Suelta();
+            const vb::Error despues = ErrorOf([&] { Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE"); });
+            const vb::Error enOtra = ErrorOf([&] { enCurso.Execute("INSERT INTO DATOS VALUES (2)"); });
+
+            EXPECT_NE(dada.Description().find("la base está bloqueada por otro usuario"), std::string::npos)
+                << dada.Description();
+            EXPECT_TRUE(adodb::WaitGivenUp());
+            for (const vb::Error* e : {&despues, &enOtra}) {
+                EXPECT_EQ(e->Number(), dada.Number());
+                EXPECT_EQ(e->Description(), dada.Description());
+            }
+            EXPECT_EQ(corridas, std::vector<std::string>{"UPDATE V_MV_CPTE SET ID = 5"});
+            EXPECT_EQ(cn.Errors().Count(), 1u);
+            EXPECT_EQ(aviso.fines, std::vector<adodb::WaitEnd>{adodb::WaitEnd::Failed});
+            const std::size_t dichas = aviso.esperas.size();
+            EXPECT_FALSE(adodb::NoticeWait(milliseconds(10)));
+            EXPECT_EQ(aviso.esperas.size(), dichas);
+
+            enCurso.RollbackTrans();
+            EXPECT_FALSE(enCurso.InTransaction());
+            if (!anew) {
+                adodb::ResumeAfterGiveUp();
+                EXPECT_EQ(Scalar(enCurso, "SELECT COUNT(*) FROM DATOS"), vb::Variant(0));
+            }
+        }
+        EXPECT_FALSE(adodb::WaitGivenUp());
+        EXPECT_EQ(Scalar(cn, "SELECT ID FROM V_MV_CPTE"), vb::Variant(1));
+        EXPECT_EQ(Scalar(enCurso, "SELECT COUNT(*) FROM DATOS"), vb::Variant(0));
+    }
 }
 
 }  // namespace

@@ -22,15 +22,30 @@ std::string CadenaConexionOracle(const std::string& DBName, const std::string& U
 // followed by gExtended as it stands.
 std::string ArmaCadenaConexion(const DB_Dll& db);
 
+// What the user is doing while the session's connection opens and its
+// configuration is read: the title of the wait's notice then.
+inline constexpr const char* kTituloConexion = " Conexion a Base de Datos";
+
+// What the user's "Cancelar" at a wait's notice ends: the user's action (the
+// rest of the scope runs nothing on the database, adodb::WaitGivenUp), or
+// only the call that waited (a step of the start, whose later calls wait
+// anew).
+enum class AlCancelar { TerminaLaAccion, TerminaLaLlamada };
+
 // For its scope, a wait for the database `base` another station holds
 // (adodb::WaitNotice) shows, once it lasts half a second, that it waits and
-// how long, and lets the user give up ("Cancelar"): the step waiting then
-// fails as the file busy. The notice goes once the wait is over (or the
-// scope ends); a later wait shows it anew. Each wait's text goes to the
-// error log `gLogErr` when its notice first shows.
+// how long, under the title `que` (what the user is doing), and lets the
+// user give up ("Cancelar"): the call waiting then fails as the file busy,
+// and so does what `alCancelar` says. The notice goes once the wait is over
+// (or the scope ends); a later wait shows it anew. A wait whose notice
+// showed leaves one line in the error log `gLogErr` when it is over: what
+// the user was doing, the database, how long the wait lasted and how it
+// ended ("terminó sola", "terminó con un error", or cancelled, answered
+// "Cancelar").
 class AvisoDeEspera {
 public:
-    AvisoDeEspera(const std::string& base, const std::string& gLogErr);
+    AvisoDeEspera(std::string que, const std::string& base, const std::string& gLogErr,
+                  AlCancelar alCancelar = AlCancelar::TerminaLaAccion);
     ~AvisoDeEspera();
     AvisoDeEspera(const AvisoDeEspera&) = delete;
     AvisoDeEspera& operator=(const AvisoDeEspera&) = delete;
@@ -39,16 +54,24 @@ public:
     bool Cancelado() const { return cancelado_; }
 
 private:
-    bool Avisar(std::chrono::milliseconds esperado);
-    void Terminada();
+    using Reloj = std::chrono::steady_clock;
 
+    bool Avisar(std::chrono::milliseconds esperado);
+    void Terminada(adodb::WaitEnd fin);
+    void AnotarEspera(adodb::WaitEnd fin) const;
+
+    std::string que_;
     std::string base_;
     std::string gLogErr_;
+    AlCancelar alCancelar_;
+    int excepciones_;  // unwinding under way when the scope began
     adodb::WaitNotice anterior_;
     adodb::WaitOverNotice terminadaAnterior_;
-    bool mostrado_ = false;
+    bool mostrado_ = false;    // the notice of the wait going on shows
+    bool abandonada_ = false;  // the user gave up the wait going on
     bool cancelado_ = false;
-    long long segundos_ = 0;
+    long long segundos_ = 0;   // shown of the wait going on
+    Reloj::time_point desde_;  // when the wait going on began
 };
 
 }  // namespace foundation

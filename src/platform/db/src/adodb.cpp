@@ -103,19 +103,26 @@ Connection::~Connection() = default;
 
 // Runs one operation: the provider errors are cleared first, the statement
 // (when there is one) is logged, and a failure is added to Errors and thrown.
-// A wait for other stations within it is over when it returns.
+// A wait for other stations within it is over when it returns. Once the user
+// gave up a wait (wait_notice.h) the operation fails at once, running and
+// logging nothing, unless it `undoes` (a rollback).
 template <class F>
-auto Connection::Guard(const std::string& sql, F&& f) {
+auto Connection::Guard(const std::string& sql, F&& f, bool undoes) {
     const WaitingCall call;
     errors_.Clear();
     try {
+        if (!undoes) {
+            if (std::optional<vb::Error> refusal = GivenUpRefusal()) throw *refusal;
+        }
         if (!sql.empty() && logger_) logger_(sql);
         return f();
     } catch (const vb::Error& e) {
+        KeepGivenUpError(e);
         errors_.Add({e.Number(), e.Description(), e.Source(), e.SQLState(), e.NativeError()});
         throw;
     } catch (...) {
         vb::Error e = vb::CurrentError();
+        KeepGivenUpError(e);
         errors_.Add({e.Number(), e.Description(), e.Source(), e.SQLState(), e.NativeError()});
         throw e;
     }
@@ -186,10 +193,13 @@ void Connection::CommitTrans() {
 }
 
 void Connection::RollbackTrans() {
-    Guard({}, [&] {
-        if (!engine_) RaiseClosed(kConnectionSource);
-        engine_->RollbackTrans();
-    });
+    Guard(
+        {},
+        [&] {
+            if (!engine_) RaiseClosed(kConnectionSource);
+            engine_->RollbackTrans();
+        },
+        true);
 }
 
 bool Connection::InTransaction() const { return engine_ && engine_->InTransaction(); }
@@ -211,7 +221,7 @@ ResultSet Connection::Query(const std::string& sql, const std::vector<vb::Varian
 QueryCost Connection::LastQueryCost() const { return engine_ ? engine_->LastQueryCost() : QueryCost{}; }
 
 std::optional<ChangeMark> Connection::CurrentChangeMark() {
-    if (!engine_) return std::nullopt;
+    if (!engine_ || WaitGivenUp()) return std::nullopt;
     const WaitingCall call;
     std::optional<ChangeMark> mark = engine_->CurrentChangeMark();
     if (mark) mark->opening = openingId_;

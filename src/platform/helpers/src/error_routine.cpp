@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "db/log_detail.h"
+#include "db/wait_notice.h"
 #include "helpers/helpers.h"
 #include "ui/msgbox.h"
 #include "vb/files.h"
@@ -207,6 +208,8 @@ int ReportError(const vb::Error& err, std::optional<int> botones, std::optional<
         std::cerr << "Tarvolin: " << e.Description() << '\n';
     }
     LogMessage(logPath, rutina, LoggedMessage(message, err), answer);
+    // Retry after the user gave up a wait tries again, waiting anew.
+    if (answer == ui::vbRetry) adodb::ResumeAfterGiveUp();
     if (action.depth > 0) {
         if (answer == ui::vbRetry) action.answered.clear();
         else action.answered[key] = answer;

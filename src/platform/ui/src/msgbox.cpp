@@ -365,6 +365,10 @@ void ShowModal(QWidget& form) { CurrentOperator().ShowModal(form); }
 
 void DoEvents() { CurrentOperator().DoEvents(); }
 
+void DrawPending() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool Waiting(const std::string& prompt, const std::string& title) {
     return CurrentOperator().Waiting(prompt, EffectiveTitle(title));
 }

@@ -273,7 +273,7 @@ public:
     void Attach(std::unique_ptr<Engine> engine, std::string connectionString);
 
 private:
-    template <class F> auto Guard(const std::string& sql, F&& f);
+    template <class F> auto Guard(const std::string& sql, F&& f, bool undoes = false);
     std::unique_ptr<Engine> engine_;
     std::uint64_t openingId_ = 0;
     class Errors errors_;

@@ -91,6 +91,10 @@ std::string InputBox(const std::string& prompt, const std::string& title = {},
                      const std::string& defaultText = {});
 void ShowModal(QWidget& form);
 void DoEvents();
+// Handles the events that wait but the user's input (which waits for the
+// next DoEvents): a box just closed is taken off the screen, and what it
+// covered is drawn again, before the program goes on.
+void DrawPending();
 bool Waiting(const std::string& prompt, const std::string& title = {});
 void WaitOver();
 
