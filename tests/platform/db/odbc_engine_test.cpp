@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,7 +169,7 @@ TEST_F(OdbcEngineTest, ExecuteBoundBindsEachKindOfValue) {
             ADD_FAILURE() << "ran with " << otros.size() << " values";
         } catch (const vb::Error& e) {
             EXPECT_EQ(e.Number(), adodb::kErrSyntax);
-            EXPECT_NE(e.Description().find("2 \"?\" markers"), std::string::npos) << e.Description();
+            EXPECT_NE(e.Description().find("marcas \"?\" en la sentencia: 2;"), std::string::npos) << e.Description();
         }
     }
     EXPECT_EQ(Scalar(*engine_, "SELECT T FROM P"), vb::Variant("otro"));
@@ -234,6 +235,43 @@ TEST_F(OdbcEngineTest, TransactionsCommitAndRollBack) {
     ASSERT_EQ(rs.rows.size(), 2u);
     EXPECT_EQ(rs.rows[0][0], vb::Variant(2));
     EXPECT_EQ(rs.rows[1][0], vb::Variant(3));
+}
+
+// What the engine refuses by itself it tells in Spanish, as every reason of
+// the program's own layers.
+TEST_F(OdbcEngineTest, ItsOwnReasonsAreSpanish) {
+    engine_->Execute("CREATE TABLE X (K INTEGER)");
+    struct Case {
+        const char* name;
+        std::function<void(Engine&)> call;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"a second transaction",
+         [](Engine& e) {
+             e.BeginTrans();
+             e.BeginTrans();
+         },
+         "ya hay una transacción en curso"},
+        {"a commit without a transaction", [](Engine& e) { e.CommitTrans(); }, "no hay ninguna transacción en curso"},
+        {"a rollback without a transaction", [](Engine& e) { e.RollbackTrans(); },
+         "no hay ninguna transacción en curso"},
+        {"a schema it has not", [](Engine& e) { e.OpenSchema(99, {}); },
+         "El objeto o el proveedor no puede realizar la operación solicitada."},
+        {"values for other markers", [](Engine& e) { e.ExecuteBound("INSERT INTO X VALUES (?)", {1, 2}); },
+         "marcas \"?\" en la sentencia: 1; valores dados: 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Engine> engine = Open();
+        try {
+            c.call(*engine);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Description(), c.description);
+            EXPECT_EQ(testsupport::EnglishWordsIn(e.Description()), "");
+        }
+    }
 }
 
 // A batch outside a transaction runs in a transaction of its own (a server

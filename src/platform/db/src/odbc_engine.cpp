@@ -59,7 +59,9 @@ std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 // nothing else, as for a driver the manager cannot load).
 [[noreturn]] void RaiseFrom(SQLSMALLINT type, SQLHANDLE handle, const char* operation) {
     std::vector<Diagnostic> diags = ReadDiagnostics(type, handle);
-    if (diags.empty()) throw vb::Error(kErrFail, std::string(operation) + " failed", kSource);
+    if (diags.empty()) {
+        throw vb::Error(kErrFail, "el controlador ODBC falló sin decir por qué (" + std::string(operation) + ")", kSource);
+    }
     const Diagnostic* chosen = &diags.front();
     for (const Diagnostic& d : diags) {
         if (d.state.rfind("01", 0) != 0) {
@@ -84,7 +86,7 @@ public:
         SQLRETURN rc = SQLAllocHandle(type, parent, &handle_);
         if (!SQL_SUCCEEDED(rc)) {
             handle_ = SQL_NULL_HANDLE;
-            RaiseFrom(parentType, parent, "Allocating an ODBC handle");
+            RaiseFrom(parentType, parent, "SQLAllocHandle");
         }
     }
     Handle(Handle&& other) noexcept : type_(other.type_), handle_(std::exchange(other.handle_, nullptr)) {}
@@ -108,7 +110,7 @@ SQLCHAR* Text(const std::string& s) {
 
 SQLINTEGER TextLength(const std::string& s) {
     if (s.size() > static_cast<std::size_t>(std::numeric_limits<SQLINTEGER>::max()))
-        throw vb::Error(kErrFail, "The statement is too long", kSource);
+        throw vb::Error(kErrFail, "la sentencia es demasiado larga", kSource);
     return static_cast<SQLINTEGER>(s.size());
 }
 
@@ -572,9 +574,7 @@ public:
         SQLSMALLINT markers = 0;
         // A driver that cannot count the markers leaves the check to its execution.
         if (SQL_SUCCEEDED(SQLNumParams(stmt.get(), &markers)) && static_cast<std::size_t>(markers) != values.size()) {
-            throw vb::Error(kErrSyntax,
-                            "The statement holds " + std::to_string(markers) + " \"?\" markers and " +
-                                std::to_string(values.size()) + " values were given",
+            throw vb::Error(kErrSyntax, sql::MarkersMismatch(static_cast<std::size_t>(markers), values.size()),
                             odbc::kSource, 0, "07002");
         }
         // The buffers stay where they are until the statement has run.
@@ -604,7 +604,7 @@ public:
     }
 
     void BeginTrans() override {
-        if (inTransaction_) throw vb::Error(kErrFail, "A transaction is already active", odbc::kSource);
+        if (inTransaction_) throw vb::Error(kErrFail, "ya hay una transacción en curso", odbc::kSource);
         SetAutoCommit(false);
         inTransaction_ = true;
     }
@@ -618,8 +618,7 @@ public:
         case adSchemaTables: return Tables(restrictions);
         case adSchemaColumns: return Columns(restrictions);
         default:
-            throw vb::Error(3251, "Object or provider is not capable of performing requested operation",
-                            odbc::kSource);
+            vb::RaiseStandard(kErrNotCapable, {}, odbc::kSource);
         }
     }
 
@@ -678,7 +677,7 @@ private:
     }
 
     void EndTransaction(SQLSMALLINT completion) {
-        if (!inTransaction_) throw vb::Error(kErrFail, "No transaction is active", odbc::kSource);
+        if (!inTransaction_) throw vb::Error(kErrFail, "no hay ninguna transacción en curso", odbc::kSource);
         // A failed commit leaves the transaction open for a rollback.
         dbc_.Check(SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), completion), "SQLEndTran");
         inTransaction_ = false;
