@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "db/adodb.h"
 #include "engines.h"
 #include "odbc_engine.h"
 #include "support.h"
@@ -360,6 +362,53 @@ TEST_F(OdbcEngineTest, OpenSchemaListsTablesAndColumns) {
     EXPECT_EQ(y.rows[0][3], vb::Variant("Y"));
 
     EXPECT_THROW(engine_->OpenSchema(99, {}), vb::Error);
+}
+
+// Which databases take which dialect, by the name their driver gives them.
+TEST(OdbcDialectRefusal, SqlServersAndOraclesOnly) {
+    struct Case {
+        const char* product;
+        adodb::Dialect dialect;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"Microsoft SQL Server", adodb::Dialect::SqlServer, true},
+        {"Oracle", adodb::Dialect::Oracle, true},
+        {"SQLite", adodb::Dialect::SqlServer, false},
+        {"PostgreSQL", adodb::Dialect::SqlServer, false},
+        {"Microsoft SQL Server", adodb::Dialect::Oracle, false},
+        {"Oracle", adodb::Dialect::SqlServer, false},
+        {"", adodb::Dialect::SqlServer, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        const std::optional<std::string> refusal = adodb::odbc::DialectRefusal(c.product, c.dialect);
+        EXPECT_EQ(!refusal.has_value(), c.taken);
+        if (refusal) {
+            EXPECT_EQ(testsupport::EnglishWordsIn(*refusal), "") << *refusal;
+        }
+    }
+    EXPECT_EQ(adodb::odbc::DialectRefusal("SQLite", adodb::Dialect::SqlServer),
+              "la conexión ODBC llega a una base SQLite, no a SQL Server: el programa trabaja por ODBC sólo con "
+              "SQL Server, u Oracle con un servidor que empieza con \"#\"");
+}
+
+// The connection does not open on a source that does not speak the
+// program's SQL: the refusal is its provider error, and nothing stays open.
+TEST_F(OdbcEngineTest, AConnectionToASourceOfAnotherDialectIsRefused) {
+    adodb::Connection cn;
+    try {
+        cn.Open(ConnectionString(SqliteDriver(), dir_.File("otra.db3")));
+        FAIL() << "opened";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), adodb::kErrFail);
+        EXPECT_EQ(e.Description().rfind("la conexión ODBC llega a una base SQLite, no a SQL Server", 0), 0u)
+            << e.Description();
+    }
+    EXPECT_EQ(cn.State(), adodb::adStateClosed);
+    ASSERT_EQ(cn.Errors().Count(), 1u);
+    EXPECT_EQ(cn.Errors().Item(0).SQLState, "HY000");
+    EXPECT_EQ(cn.Errors().Item(0).Source, "ODBC");
 }
 
 TEST(OdbcEngine, MissingDriverFailsWithTheDriverManagersMessage) {

@@ -111,9 +111,13 @@ void Connection::Open(const std::string& connectionString, const std::string& us
     Guard({}, [&] {
         if (engine_) RaiseOpen(kConnectionSource);
         const ConnectionTarget target = ResolveConnectionString(connectionString, user, password);
-        engine_ = target.Engine == EngineKind::Sqlite
-                      ? OpenSqliteEngine(target.Target, commandTimeout_, requiredTables_)
-                      : OpenOdbcEngine(target.Target, target.Dialect, commandTimeout_);
+        std::unique_ptr<Engine> engine = target.Engine == EngineKind::Sqlite
+                                             ? OpenSqliteEngine(target.Target, commandTimeout_, requiredTables_)
+                                             : OpenOdbcEngine(target.Target, target.Dialect, commandTimeout_);
+        if (std::optional<std::string> refusal = engine->DialectRefusal()) {
+            throw vb::Error(kErrFail, std::move(*refusal), odbc::kSource, 0, "HY000");
+        }
+        engine_ = std::move(engine);
         connectionString_ = connectionString;
         openingId_ = ++lastOpeningId;
     });

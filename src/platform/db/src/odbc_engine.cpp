@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ascii.h"
 #include "engines.h"
 #include "sql_tokens.h"
 
@@ -452,6 +453,22 @@ int AdoTypeOf(int sqlType, std::string_view typeName) {
     }
 }
 
+namespace {
+
+// What the program speaks through ODBC, and what a product must name to take it.
+constexpr std::string_view kOdbcDialects = "SQL Server, u Oracle con un servidor que empieza con \"#\"";
+
+}  // namespace
+
+std::optional<std::string> DialectRefusal(std::string_view product, Dialect dialect) {
+    const std::string_view expected = dialect == Dialect::Oracle ? "Oracle" : "SQL Server";
+    if (ascii::ContainsNoCase(product, expected)) return std::nullopt;
+    const std::string what = product.empty() ? "una base que el controlador no nombra"
+                                             : "una base " + std::string(product);
+    return "la conexión ODBC llega a " + what + ", no a " + std::string(expected) +
+           ": el programa trabaja por ODBC sólo con " + std::string(kOdbcDialects);
+}
+
 long ErrorNumberOf(std::string_view sqlState, long native) {
     if (native == kNativeRaised) return kErrRaised;
     if (sqlState.rfind("23", 0) == 0) return kErrIntegrityViolation;
@@ -537,7 +554,8 @@ public:
                    "SQLDriverConnect");
         connected_ = true;
         escape_ = Info(SQL_SEARCH_PATTERN_ESCAPE);
-        if (Info(SQL_DBMS_NAME).find("SQL Server") != std::string::npos) ExecuteDirect(kSqlServerSessionOptions);
+        product_ = Info(SQL_DBMS_NAME);
+        if (!odbc::DialectRefusal(product_, Dialect::SqlServer)) ExecuteDirect(kSqlServerSessionOptions);
     }
 
     ~OdbcEngine() override {
@@ -546,6 +564,8 @@ public:
     }
 
     Dialect GetDialect() const override { return dialect_; }
+
+    std::optional<std::string> DialectRefusal() const override { return odbc::DialectRefusal(product_, dialect_); }
 
     // A batch of several statements outside a transaction runs in one of its
     // own: the server goes on after a failing statement (a RAISERROR among
@@ -762,6 +782,7 @@ private:
     bool connected_ = false;
     bool inTransaction_ = false;
     std::string escape_;
+    std::string product_;  // the database the driver reaches, as it names it
 };
 
 }  // namespace

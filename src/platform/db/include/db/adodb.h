@@ -187,6 +187,10 @@ public:
     // Whether it is known from the start that nothing can be written (a
     // station without the right to write the file).
     virtual bool ReadOnly() const { return false; }
+    // Why the database reached does not take the dialect the engine was
+    // opened for (an ODBC source that is neither SQL Server nor Oracle), in
+    // Spanish; nullopt when it does.
+    virtual std::optional<std::string> DialectRefusal() const { return std::nullopt; }
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;
     virtual void RollbackTrans() = 0;
@@ -207,7 +211,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens the connection the string names (see connstring.h). User and
-    // password, when not empty, override those of the string.
+    // password, when not empty, override those of the string. A database
+    // that does not take the connection's dialect (Engine::DialectRefusal) is
+    // refused at once, the connection left closed.
     void Open(const std::string& connectionString, const std::string& user = {},
               const std::string& password = {}, long options = -1);
     void Close();
