@@ -67,6 +67,20 @@ TEST(ArmaCadenaConexion, APasswordWithASemicolonReadsBackWhole) {
     EXPECT_EQ(adodb::FindConnectionValue(items, {"Server"}), "S");
 }
 
+// What the program's own connection hands the driver from the log-in's
+// values: FreeTDS asked for UTF-8, whatever the station's locale.
+TEST(ArmaCadenaConexion, TheFreeTdsConnectionAsksForUtf8) {
+    const testsupport::ScopedEnv driver("TARVOLIN_ODBC_DRIVER", std::nullopt);
+    const testsupport::ScopedEnv lang("LANG", "C");
+    DB_Dll db;
+    db.gServidor = "srv";
+    db.gDBName = "Empresa";
+    db.gUsuario = "ana";
+    db.gUserPassWord = "p";
+    EXPECT_EQ(adodb::ResolveConnectionString(ArmaCadenaConexion(db)).Target,
+              "Driver={FreeTDS};Server=srv;Database=Empresa;UID=ana;PWD=p;ClientCharset=UTF-8;");
+}
+
 // ---- The log-in dialog -------------------------------------------------------
 
 TEST(frmAcceso, HasItsCaptionControlsAndTabOrder) {

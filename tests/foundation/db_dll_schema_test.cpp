@@ -348,25 +348,54 @@ TEST(DbDllStatementLog, OnlyItsOwnerMayReadIt) {
     umask(umaskAnterior);
 }
 
-// A statement log that cannot be written stops nothing: the statements run,
-// and stderr says so once, naming the file and why.
-TEST(DbDllStatementLog, ALogThatCannotBeWrittenIsSaidOnceOnStderr) {
-    testsupport::TempDir home;
-    testsupport::ScopedEnv homeEnv("TARVOLIN_HOME", home.Path().string());
-    const std::string logPath = home.File("carpeta");
-    std::filesystem::create_directory(logPath);  // a folder is no file to append to
-    testsupport::ScopedEnv sqlLog("TARVOLIN_SQL_LOG", logPath);
-    ui::ScriptedOperator op;
-    DB_Dll db;
-    db.gCnn.Open("Provider=SQLOLEDB;Data Source=:memory:");
-    ::testing::internal::CaptureStderr();
-    db.gCnn.Execute("CREATE TABLE T (A INT)");
-    db.gCnn.Execute("INSERT INTO T VALUES (1)");
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "Tarvolin: cannot write the statement log " + logPath + ": " + std::strerror(EISDIR) + "\n");
-    adodb::Recordset rs;
-    rs.Open("SELECT COUNT(*) FROM T", db.gCnn);
-    EXPECT_EQ(rs.Fields(std::size_t{0}).Value(), vb::Variant(1));
+// A statement log that cannot be written, or that was put in another's
+// reach (a link, a file of another user), stops nothing and receives
+// nothing: the statements run, and go to stderr after the reason, said once.
+TEST(DbDllStatementLog, ALogThatIsRefusedSendsTheStatementsToStderrAfterTheReason) {
+    struct Case {
+        const char* name;
+        bool anotherOwner;
+        std::function<void(const std::string& log, const std::string& victim)> plant;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder", false, [](const std::string& log, const std::string&) { std::filesystem::create_directory(log); },
+         "it is a folder"},
+        {"a link to another user's file", true,
+         [](const std::string& log, const std::string& victim) { std::filesystem::create_symlink(victim, log); },
+         "it is a symbolic link, which a log is never written through"},
+        {"a second name of another user's file", true,
+         [](const std::string& log, const std::string& victim) { std::filesystem::create_hard_link(victim, log); },
+         "it belongs to another user (uid 65534)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.anotherOwner && geteuid() != 0) continue;  // a file of another user needs root
+        testsupport::TempDir home;
+        testsupport::ScopedEnv homeEnv("TARVOLIN_HOME", home.Path().string());
+        const std::string victim = home.File("ajeno.txt");
+        testsupport::WriteFile(victim, "ajeno\n");
+        ASSERT_EQ(chmod(victim.c_str(), 0644), 0);
+        if (c.anotherOwner) {
+            ASSERT_EQ(chown(victim.c_str(), 65534, 65534), 0);
+        }
+        const std::string logPath = home.File("sql.log");
+        c.plant(logPath, victim);
+        testsupport::ScopedEnv sqlLog("TARVOLIN_SQL_LOG", logPath);
+        ui::ScriptedOperator op;
+        DB_Dll db;
+        db.gCnn.Open("Provider=SQLOLEDB;Data Source=:memory:");
+        ::testing::internal::CaptureStderr();
+        db.gCnn.Execute("CREATE TABLE T (A INT)");
+        db.gCnn.Execute("INSERT INTO T VALUES (1)");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "Tarvolin: cannot write the statement log " + logPath + ": " + c.reason +
+                            "\nTarvolin: CREATE TABLE T (A INT)\nTarvolin: INSERT INTO T VALUES (1)\n");
+        EXPECT_EQ(testsupport::ReadFile(victim), "ajeno\n");
+        adodb::Recordset rs;
+        rs.Open("SELECT COUNT(*) FROM T", db.gCnn);
+        EXPECT_EQ(rs.Fields(std::size_t{0}).Value(), vb::Variant(1));
+    }
 }
 
 // ---- Name helpers ------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 // Session start-up from the command line, the log-in dialog or the
 // configuration file, and the set-up after connecting.
+#include <dlfcn.h>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <sqlite3.h>
@@ -585,6 +587,62 @@ TEST_F(IniciaSesionTest, AnOracleSourceThatCannotBeOpenedShowsTheDriversMessage)
     EXPECT_NE(box.prompt.find("Data source name not found"), std::string::npos) << box.prompt;
     EXPECT_NE(box.prompt.find(" - Desea Intentarlo Nuevamente??? "), std::string::npos);
 }
+
+// An ODBC source that does not speak the program's SQL (here the SQLite ODBC
+// driver, reached as SQL Server through the driver setting and as Oracle
+// through a data source) is told at connection, in one Spanish box with its
+// line in the error log, and the program ends: no query ever runs on it.
+struct OdbcSource {
+    const char* name;
+    const char* driverSetting;  // TARVOLIN_ODBC_DRIVER
+    const char* server;
+    const char* database;  // "<file>" stands for the database file
+    const char* refused;
+};
+
+void PrintTo(const OdbcSource& c, std::ostream* os) { *os << c.name; }
+
+class OdbcSourceAtStartTest : public IniciaSesionTest, public ::testing::WithParamInterface<OdbcSource> {
+protected:
+    OdbcSourceAtStartTest() {
+        // The SQLite driver reads a data source through libodbcinst, which it
+        // loads and unloads with each connection, losing the library's cache
+        // of the .ini files (a leak to the sanitizer): kept loaded here.
+        static void* const odbcinst = dlopen("libodbcinst.so.2", RTLD_NOW);
+        (void)odbcinst;
+    }
+};
+
+TEST_P(OdbcSourceAtStartTest, NeitherSqlServerNorOracleIsToldInOneBoxAtConnection) {
+    const OdbcSource& c = GetParam();
+    const std::string file = home_.File("empresa.sqlodbc");
+    testsupport::WriteFile(home_.File("odbc.ini"), "[TVPRUEBA]\nDriver=SQLite3\nDatabase=" + file + "\n");
+    const testsupport::ScopedEnv userDsn("ODBCINI", home_.File("odbc.ini"));
+    const testsupport::ScopedEnv driver("TARVOLIN_ODBC_DRIVER", std::string(c.driverSetting));
+    const std::string database = c.database == std::string("<file>") ? file : c.database;
+    operator_.AnswerMsgBox(ui::vbNo);
+    Start("@server=" + std::string(c.server) + ";@dbname=" + database + ";@usuario=ana;@Password=p;");
+
+    EXPECT_EQ(exitCode_, kSalidaSinConexion);
+    EXPECT_FALSE(Db().gOpenFlag);
+    EXPECT_EQ(Db().gCnn.State(), 0);
+    ASSERT_EQ(operator_.Shown().size(), 1u);
+    const ui::RecordedBox& box = operator_.Shown()[0];
+    EXPECT_EQ(box.title, " Error de Conexion a Base de Datos");
+    const std::string reason = std::string("la conexión ODBC llega a una base SQLite, no a ") + c.refused;
+    EXPECT_NE(box.prompt.find("Descripcion: " + reason), std::string::npos) << box.prompt;
+    EXPECT_EQ(testsupport::EnglishWordsIn(box.prompt), "") << box.prompt;
+    const std::string log = ErrorLog();
+    EXPECT_NE(log.find("Rutina: - OpenServerADODB"), std::string::npos) << log;
+    EXPECT_NE(log.find(reason), std::string::npos) << log;
+    EXPECT_FALSE(gConfiguracionLeida);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Odbc, OdbcSourceAtStartTest,
+    ::testing::Values(OdbcSource{"AsSqlServer", "SQLite3", "srv", "<file>", "SQL Server"},
+                      OdbcSource{"AsOracle", "", "#ORCL", "TVPRUEBA", "Oracle"}),
+    [](const ::testing::TestParamInfo<OdbcSource>& info) { return info.param.name; });
 
 TEST_F(IniciaSesionTest, AnUnwritableDefinitionFileIsReportedAndStartUpGoesOn) {
     // A dangling link: the file does not exist and cannot be created.

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <set>
+#include <vector>
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <stdexcept>
 
@@ -96,5 +100,49 @@ bool EndedWell(int process) {
 }
 
 bool AsAnotherUser(const std::function<bool()>& body) { return EndedWell(InProcessAsAnotherUser(body)); }
+
+std::string EnglishWordsIn(std::string_view text) {
+    static const std::set<std::string> kEnglish = {
+        "a",         "access",   "active",   "allowed",   "an",       "and",       "argument", "be",
+        "block",     "bounds",   "call",     "cannot",    "capable",  "collection", "current", "deleted",
+        "denied",    "disk",     "division", "doesn't",   "either",   "element",   "error",    "exists",
+        "failed",    "file",     "flight",   "found",     "full",     "given",     "has",
+        "index",     "internal", "invalid",  "is",        "item",     "key",      "markers",  "memory",
+        "method",    "mismatch", "more",     "name",      "needs",    "no",        "not",      "object",
+        "of",        "operation", "or",      "out",       "overflow", "path",      "performing", "permission",
+        "procedure", "property", "provider", "range",     "record",   "requested", "requires",
+        "single",    "statement", "subscript", "support", "supported", "than",     "the",      "this",
+        "to",        "too",      "transaction", "type",   "unclosed", "unique",    "value",
+        "values",    "were",     "when",      "without",  "zero"};
+    // "error" and "no" are Spanish too: they count only beside another English word.
+    static const std::set<std::string> kShared = {"error", "no", "a"};
+    std::vector<std::string> found;
+    bool other = false;
+    std::string word;
+    auto flush = [&] {
+        // A word in capitals is SQL's or a name ("PRIMARY KEY", "TRANSACTION").
+        const bool capitals = word.size() > 1 && std::none_of(word.begin(), word.end(), [](char c) {
+            return std::islower(static_cast<unsigned char>(c)) != 0;
+        });
+        if (capitals) word.clear();
+        std::string lower;
+        for (char c : word) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (kEnglish.count(lower)) {
+            found.push_back(lower);
+            other = other || !kShared.count(lower);
+        }
+        word.clear();
+    };
+    for (char c : text) {
+        // Bytes of UTF-8 sequences are letters: "método" is one word.
+        if (std::isalpha(static_cast<unsigned char>(c)) || (c & 0x80) || c == '\'') word += c;
+        else flush();
+    }
+    flush();
+    if (!other) return {};
+    std::string words;
+    for (const std::string& w : found) words += (words.empty() ? "" : " ") + w;
+    return words;
+}
 
 }  // namespace testsupport

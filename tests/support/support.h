@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
@@ -53,5 +54,11 @@ int InProcessAsAnotherUser(const std::function<bool()>& body);
 bool EndedWell(int process);
 // Runs `body` as another user in a process of its own; whether it returned true.
 bool AsAnotherUser(const std::function<bool()>& body);
+
+// The English words of `text` (among those a reason in English is made of:
+// "the", "not", "out", "invalid", "found", ...), blank-separated; empty
+// for a Spanish text. Words in capitals (SQL's: "PRIMARY KEY") and the
+// language's names ("True", "Null", "With") are no words of either.
+std::string EnglishWordsIn(std::string_view text);
 
 }  // namespace testsupport

@@ -323,7 +323,7 @@ FrmAutorizarNPBloq::Twips FrmAutorizarNPBloq::Medidas(const QWidget& control) co
 }
 
 void FrmAutorizarNPBloq::SetMedidas(QWidget& control, const Twips& medidas) {
-    if (medidas.Width < 0 || medidas.Height < 0) vb::Raise(kErrValorNoValido, "Invalid property value");
+    if (medidas.Width < 0 || medidas.Height < 0) vb::RaiseStandard(kErrValorNoValido);
     medidas_[&control] = medidas;
     control.setGeometry(Px(medidas.Left), Px(medidas.Top), Px(medidas.Width), Px(medidas.Height));
 }

@@ -111,7 +111,7 @@ QMenu* MenuDeDosEntradas(QToolButton* boton, const char* texto1, const char* tex
 // Marks entry `entrada` (1 or 2) of a mode menu with "» " and unmarks the other.
 void MarcarEntrada(QMenu& menu, int entrada) {
     const QList<QAction*> acciones = menu.actions();
-    if (entrada < 1 || entrada > acciones.size()) throw vb::Error(kErrIndiceFueraDeRango, "Index out of bounds");
+    if (entrada < 1 || entrada > acciones.size()) vb::RaiseStandard(kErrIndiceFueraDeRango);
     auto sinMarca = [](QAction* a) { return vb::Trim(vb::Replace(Texto(a->text()), "» ", "")); };
     QAction* marcada = acciones[entrada - 1];
     QAction* otra = acciones[entrada == 1 ? 1 : 0];

@@ -50,7 +50,7 @@ void TsDbGrid::MostrarIndiceSelector() {
 // Sets the selector's ListIndex; a change loads the page it names.
 void TsDbGrid::SeleccionarPagina(std::int64_t indice) {
     if (indice == indiceSelector_) return;
-    if (indice < 0 || indice >= paginas_->Count()) throw vb::Error(kErrValorNoValido, "Invalid property value");
+    if (indice < 0 || indice >= paginas_->Count()) vb::RaiseStandard(kErrValorNoValido);
     indiceSelector_ = indice;
     MostrarIndiceSelector();
     PaginaElegida();

@@ -25,7 +25,7 @@ using namespace entrygrids;
 
 namespace {
 
-[[noreturn]] void FaltaControl() { vb::Raise(91, "Object variable or With block variable not set"); }
+[[noreturn]] void FaltaControl() { vb::RaiseStandard(vb::kErrObjectNotSet); }
 
 void Columna(ui::FlexGrid& g, int col, long ancho, const std::string& titulo) {
     g.SetColWidth(col, ancho);

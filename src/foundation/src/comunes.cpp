@@ -88,7 +88,7 @@ std::string LimpiaTexto(const vb::Variant& Texto) {
 }
 
 int BuscaEnArray(const std::vector<std::string>& Lista, const std::string& Texto, int Desde) {
-    if (Desde < 0) vb::Raise(vb::kErrSubscript, "Subscript out of range");
+    if (Desde < 0) vb::RaiseStandard(vb::kErrSubscript);
     for (std::size_t i = static_cast<std::size_t>(Desde); i < Lista.size(); ++i) {
         if (vb::Equals(Lista[i], Texto)) return static_cast<int>(i);
     }
@@ -185,7 +185,7 @@ std::string FmtMoneda(const std::string& Valor, int Decimales) {
     int n = Decimales == -1 ? vb::CInt(vb::Val(gCantidadDecimales)) : Decimales;
     if (n == 0) n = vb::GetRegional().currencyDigits;
     if (n == -2) n = 0;
-    if (n < 0) vb::Raise(vb::kErrInvalidCall, "Invalid procedure call or argument");
+    if (n < 0) vb::RaiseStandard(vb::kErrInvalidCall);
 
     const std::string formato = "############0." + std::string(static_cast<std::size_t>(n), '0');
     const vb::Currency importe = helpers::gFunciones().TextoAMoneda(Valor);
@@ -213,7 +213,7 @@ std::string ArmaCondicion(const std::string& Campo, const std::string& Operador,
 }
 
 void ArmaInsert(std::string& SQL, std::vector<CampoValor>& Campos, bool Limpiar) {
-    if (Campos.empty()) vb::Raise(vb::kErrSubscript, "Subscript out of range");
+    if (Campos.empty()) vb::RaiseStandard(vb::kErrSubscript);
     std::string columnas = "(";
     std::string valores = " VALUES (";
     for (std::size_t i = 0; i < Campos.size(); ++i) {

@@ -49,13 +49,14 @@ std::string Campo(std::string_view texto, std::size_t largo) {
 
 [[noreturn]] void RaiseArchivo(int err, const std::string& ruta) {
     switch (err) {
+    case EEXIST: vb::RaiseStandard(vb::kErrFileExists, ruta);
     case EACCES:
     case EPERM:
-    case EROFS: vb::Raise(vb::kErrPermissionDenied, "Permission denied: " + ruta);
+    case EROFS: vb::RaiseStandard(vb::kErrPermissionDenied, ruta);
     case ENOENT:
-    case ENOTDIR: vb::Raise(vb::kErrPathNotFound, "Path not found: " + ruta);
-    case ENOSPC: vb::Raise(61, "Disk full: " + ruta);
-    default: vb::Raise(75, "Path/File access error: " + ruta + " (" + std::strerror(err) + ")");
+    case ENOTDIR: vb::RaiseStandard(vb::kErrPathNotFound, ruta);
+    case ENOSPC: vb::RaiseStandard(vb::kErrDiskFull, ruta);
+    default: vb::RaiseStandard(vb::kErrPathFileAccess, ruta + " (" + std::strerror(err) + ")");
     }
 }
 

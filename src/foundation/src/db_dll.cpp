@@ -3,7 +3,6 @@
 #include "foundation/db_dll.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 
 #include "db_dll_internal.h"
@@ -16,16 +15,23 @@ namespace foundation {
 namespace {
 
 // Debug log of the statements: a no-op unless TARVOLIN_SQL_LOG names a file.
-// It holds the company's data, so it is kept owner-only, as the error log.
-// A log that cannot be written is said once on stderr.
+// It holds the company's data, so it is kept owner-only, as the error log,
+// and never written through a link or into a file of another user. A
+// statement the log refuses goes to stderr instead, after the reason (said
+// once while it stays the same).
 void RegistraSentencia(const std::string& sql) {
     const char* path = std::getenv("TARVOLIN_SQL_LOG");
     if (path == nullptr || *path == '\0') return;
-    static bool avisado = false;
-    if (const int err = vb::AppendPrivately(path, sql + '\n'); err != 0 && !avisado) {
-        avisado = true;
-        std::cerr << "Tarvolin: cannot write the statement log " << path << ": " << std::strerror(err) << std::endl;
+    static std::string dicho;  // the refusal last said
+    const std::string why = vb::AppendPrivately(path, sql + '\n');
+    if (why.empty()) {
+        dicho.clear();
+        return;
     }
+    const std::string refusal = "Tarvolin: cannot write the statement log " + std::string(path) + ": " + why;
+    if (refusal != dicho) std::cerr << refusal << '\n';
+    dicho = refusal;
+    std::cerr << "Tarvolin: " << sql << std::endl;
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ std::vector<Token> Lex(std::string_view sql, bool abiertoHastaElFin = false) {
                     break;
                 }
                 if (j == std::string_view::npos) {
-                    throw vb::InvalidCall("Unterminated string literal in the SQL text: " +
+                    throw vb::InvalidCall("el texto SQL tiene una comilla sin cerrar: " +
                                           std::string(sql));
                 }
                 if (j + 1 < n && sql[j + 1] == '\'') {
@@ -238,7 +238,7 @@ std::string RewriteSelect(const std::vector<Item>& items, std::size_t k, std::si
     } else if (m < f && items[m].kind == Tok::Open && AllDigits(vb::Trim(items[m].inner))) {
         count = vb::Trim(items[m].inner);
     } else {
-        throw vb::InvalidCall("TOP without a row count in the SQL text: " + Concat(items, k, f));
+        throw vb::InvalidCall("el texto SQL tiene un TOP sin cantidad de filas: " + Concat(items, k, f));
     }
 
     const std::string head = Concat(items, k, top);  // "SELECT " or "SELECT DISTINCT "

@@ -42,12 +42,12 @@ Lanzador LanzadorDelSistema() {
     return [](const std::string& programa, const std::string& argumento) -> long {
         const QString program = QString::fromStdString(programa);
         if (!QFileInfo::exists(program)) {
-            throw vb::Error(vb::kErrFileNotFound, "File not found: " + programa);
+            vb::RaiseStandard(vb::kErrFileNotFound, programa);
         }
         qint64 pid = 0;
         if (!QProcess::startDetached(program, QStringList{QString::fromStdString(argumento)},
                                      QString(), &pid)) {
-            throw vb::Error(vb::kErrPermissionDenied, "The program cannot be started: " + programa);
+            vb::RaiseStandard(vb::kErrPermissionDenied, "no se pudo iniciar el programa " + programa);
         }
         return static_cast<long>(pid);
     };

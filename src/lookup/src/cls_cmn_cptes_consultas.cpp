@@ -48,7 +48,7 @@ std::string CondicionOrigen(const std::string& TC, const std::string& SucNroLetr
 void AsignarPropiedad(QWidget& ventana, const char* nombre, const std::string& valor) {
     if (ventana.metaObject()->indexOfProperty(nombre) < 0 ||
         !ventana.setProperty(nombre, QVariant(QString::fromStdString(valor)))) {
-        vb::Raise(kErrSinPropiedad, std::string("Object doesn't support this property or method: ") + nombre);
+        vb::RaiseStandard(kErrSinPropiedad, nombre);
     }
 }
 

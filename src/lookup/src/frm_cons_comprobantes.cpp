@@ -91,7 +91,7 @@ std::string SinWhereInicial(const std::string& filtro) {
 void ImageList::Add(std::string tag, QIcon icon) { images_.emplace_back(std::move(tag), std::move(icon)); }
 
 const std::string& ImageList::Tag(int index) const {
-    if (index < 1 || index > Count()) vb::Raise(35600, "Index out of bounds", "ImageList");
+    if (index < 1 || index > Count()) vb::RaiseStandard(35600, {}, "ImageList");
     return images_[static_cast<std::size_t>(index - 1)].first;
 }
 

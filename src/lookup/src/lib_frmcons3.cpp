@@ -522,7 +522,7 @@ void Lib_FrmCons3::GrabarAnchosColumnas() {
     const std::string ruta = RutaArchivo(funciones_, kArchivoAnchos);
     const std::string auxiliar = RutaArchivo(funciones_, kArchivoAnchosAux);
     std::ofstream salida(auxiliar, std::ios::binary | std::ios::trunc);
-    if (!salida) vb::Raise(75, "Path/File access error: " + auxiliar);
+    if (!salida) vb::RaiseStandard(vb::kErrPathFileAccess, auxiliar);
     if (std::filesystem::exists(ruta)) {
         std::ifstream entrada(ruta, std::ios::binary);
         std::string linea;
@@ -538,7 +538,7 @@ void Lib_FrmCons3::GrabarAnchosColumnas() {
     for (long ancho : AnchosColumnas()) anchos += std::to_string(ancho) + "|";
     salida << EscribeLineaAnchos(NombreTabla_, anchos);
     salida.close();
-    if (!salida) vb::Raise(75, "Path/File access error: " + auxiliar);
+    if (!salida) vb::RaiseStandard(vb::kErrPathFileAccess, auxiliar);
     std::filesystem::rename(auxiliar, ruta);  // replaces the old file
 }
 

@@ -44,7 +44,7 @@ std::string CaracterDeTecla(int codigo) {
     }
 }
 
-[[noreturn]] void FaltaColumna() { vb::Raise(kErrValorNoValido, "Invalid property value"); }
+[[noreturn]] void FaltaColumna() { vb::RaiseStandard(kErrValorNoValido); }
 
 }  // namespace
 
@@ -184,7 +184,7 @@ void Lib_FrmCons3::ListView1_KeyDown(int KeyCode, int Shift) {
     const vb::ErrorHandler tratar = ManejaErrorEn("ListView1_KeyDown");
     const auto fila = [this]() -> QTreeWidgetItem& {
         QTreeWidgetItem* item = FilaSeleccionada();
-        if (!item) vb::Raise(kErrObjetoNoAsignado, "Object variable or With block variable not set");
+        if (!item) vb::RaiseStandard(kErrObjetoNoAsignado);
         return *item;
     };
     int k = 0;

@@ -157,7 +157,7 @@ void Lib_FrmCons3Tree::Form_Load() {
 
 QTreeWidgetItem* Lib_FrmCons3Tree::AgregarNodo(QTreeWidgetItem* relativo, bool comoHijo, const std::string& clave,
                                                const std::string& texto) {
-    if (claves_.count(clave)) vb::Raise(kErrClaveRepetida, "Key is not unique in collection", "TreeView");
+    if (claves_.count(clave)) vb::RaiseStandard(kErrClaveRepetida, {}, "TreeView");
     auto* nodo = new QTreeWidgetItem(QStringList(Q(texto)));
     nodo->setData(0, kRolClave, Q(clave));
     if (CheckBoxes) nodo->setCheckState(0, Qt::Unchecked);
@@ -348,7 +348,7 @@ void Lib_FrmCons3Tree::CmdAceptar_Click() {
             {
                 [&] {
                     const QList<QTreeWidgetItem*> elegidos = TreeV->selectedItems();
-                    if (elegidos.isEmpty()) vb::Raise(kErrSinObjeto, "Object variable or With block variable not set");
+                    if (elegidos.isEmpty()) vb::RaiseStandard(kErrSinObjeto);
                     codigo = CodigoDeNodo(*elegidos.front());
                 },
                 [&] {

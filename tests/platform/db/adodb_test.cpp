@@ -445,12 +445,12 @@ TEST_F(Adodb, MarkersAndValuesMustMatch) {
         const char* named;
     };
     const std::vector<Case> cases = {
-        {"UPDATE P SET T = ? WHERE K = ?", {"x"}, "2 \"?\" markers and 1 values"},
-        {"UPDATE P SET T = ? WHERE K = ?", {"x", 1, 2}, "2 \"?\" markers and 3 values"},
-        {"UPDATE P SET T = 'x' WHERE K = ?", {}, "1 \"?\" markers and 0 values"},
-        {"UPDATE P SET T = 'x' WHERE K = 1", {1}, "0 \"?\" markers and 1 values"},
+        {"UPDATE P SET T = ? WHERE K = ?", {"x"}, "sentencia: 2; valores dados: 1"},
+        {"UPDATE P SET T = ? WHERE K = ?", {"x", 1, 2}, "sentencia: 2; valores dados: 3"},
+        {"UPDATE P SET T = 'x' WHERE K = ?", {}, "sentencia: 1; valores dados: 0"},
+        {"UPDATE P SET T = 'x' WHERE K = 1", {1}, "sentencia: 0; valores dados: 1"},
         {"UPDATE P SET T = ?1 WHERE K = 1", {"x"}, "?1"},
-        {"UPDATE P SET T = ?\r\nUPDATE P SET K = 2", {"x"}, "single statement"},
+        {"UPDATE P SET T = ?\r\nUPDATE P SET K = 2", {"x"}, "sólo una sentencia sola recibe valores"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

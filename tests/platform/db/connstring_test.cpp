@@ -106,9 +106,9 @@ TEST_F(ConnectionStringResolve, PicksEngineAndDialect) {
         {"DSN=mine;UID=a;PWD=b", EngineKind::Odbc, Dialect::SqlServer, "DSN=mine;UID=a;PWD=b"},
         {"Driver={Other};Server=s", EngineKind::Odbc, Dialect::SqlServer, "Driver={Other};Server=s"},
         {"PROVIDER=SQLOLEDB;Server=srv;Database =Empresa;UId=u;Pwd=p", EngineKind::Odbc, Dialect::SqlServer,
-         "Driver={FreeTDS};Server=srv;Database=Empresa;UID=u;PWD=p;"},
+         "Driver={FreeTDS};Server=srv;Database=Empresa;UID=u;PWD=p;ClientCharset=UTF-8;"},
         {"Provider=SQLOLEDB;Data Source=srv,1433;Initial Catalog=E;User ID=u;Password=a;b;Port=1", EngineKind::Odbc,
-         Dialect::SqlServer, "Driver={FreeTDS};Server=srv,1433;Database=E;UID=u;PWD=a;Port=1;"},
+         Dialect::SqlServer, "Driver={FreeTDS};Server=srv,1433;Database=E;UID=u;PWD=a;Port=1;ClientCharset=UTF-8;"},
     };
     for (const Case& c : cases) {
         const adodb::ConnectionTarget t = adodb::ResolveConnectionString(c.text);
@@ -122,11 +122,43 @@ TEST_F(ConnectionStringResolve, UserAndPasswordArgumentsOverrideAndAreQuoted) {
     EXPECT_EQ(adodb::ResolveConnectionString("Provider=SQLOLEDB;Server=s;Database=d;UID=old;PWD=old", "new",
                                              "p;Server=x")
                   .Target,
-              "Driver={FreeTDS};Server=s;Database=d;UID=new;PWD={p;Server=x};");
+              "Driver={FreeTDS};Server=s;Database=d;UID=new;PWD={p;Server=x};ClientCharset=UTF-8;");
     EXPECT_EQ(adodb::ResolveConnectionString("DSN=mine;UID=old;PWD=old", "", "secret").Target,
               "DSN=mine;UID=old;PWD=secret;");
     EXPECT_EQ(adodb::ResolveConnectionString("Provider=SQLOLEDB;Server=s", "", "").Target,
-              "Driver={FreeTDS};Server=s;");
+              "Driver={FreeTDS};Server=s;ClientCharset=UTF-8;");
+}
+
+// The program's texts are UTF-8: its own FreeTDS connection asks for UTF-8,
+// whatever the station's locale and whatever character set the string named.
+// Another driver is not given FreeTDS's key, nor is a string that names its
+// data source or driver itself.
+TEST_F(ConnectionStringResolve, TheProgramsFreeTdsConnectionAsksForUtf8) {
+    const testsupport::ScopedEnv lang("LANG", "C");
+    const testsupport::ScopedEnv lcAll("LC_ALL", "es_AR.ISO-8859-1");
+    struct Case {
+        const char* name;
+        const char* driver;  // TARVOLIN_ODBC_DRIVER; empty for the default
+        const char* text;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"the default driver", "", "PROVIDER=SQLOLEDB;Server=srv;Database =E;UId=u;Pwd=p;",
+         "Driver={FreeTDS};Server=srv;Database=E;UID=u;PWD=p;ClientCharset=UTF-8;"},
+        {"a character set of the string's", "", "Server=srv;ClientCharset=ISO-8859-1;clientcharset=CP1252",
+         "Driver={FreeTDS};Server=srv;ClientCharset=UTF-8;"},
+        {"FreeTDS by its library", "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "Server=srv",
+         "Driver={/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so};Server=srv;ClientCharset=UTF-8;"},
+        {"another driver", "ODBC Driver 18 for SQL Server", "Server=srv",
+         "Driver={ODBC Driver 18 for SQL Server};Server=srv;"},
+        {"a data source given", "", "DSN=mine;UID=a", "DSN=mine;UID=a"},
+        {"a driver given", "", "Driver={FreeTDS};Server=s", "Driver={FreeTDS};Server=s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::ScopedEnv driver("TARVOLIN_ODBC_DRIVER", std::string(c.driver));
+        EXPECT_EQ(adodb::ResolveConnectionString(c.text).Target, c.target);
+    }
 }
 
 TEST_F(ConnectionStringResolve, DriverComesFromSettingThenEnvironmentThenDefault) {

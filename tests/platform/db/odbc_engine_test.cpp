@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "db/adodb.h"
 #include "engines.h"
 #include "odbc_engine.h"
 #include "support.h"
@@ -168,7 +171,7 @@ TEST_F(OdbcEngineTest, ExecuteBoundBindsEachKindOfValue) {
             ADD_FAILURE() << "ran with " << otros.size() << " values";
         } catch (const vb::Error& e) {
             EXPECT_EQ(e.Number(), adodb::kErrSyntax);
-            EXPECT_NE(e.Description().find("2 \"?\" markers"), std::string::npos) << e.Description();
+            EXPECT_NE(e.Description().find("marcas \"?\" en la sentencia: 2;"), std::string::npos) << e.Description();
         }
     }
     EXPECT_EQ(Scalar(*engine_, "SELECT T FROM P"), vb::Variant("otro"));
@@ -234,6 +237,43 @@ TEST_F(OdbcEngineTest, TransactionsCommitAndRollBack) {
     ASSERT_EQ(rs.rows.size(), 2u);
     EXPECT_EQ(rs.rows[0][0], vb::Variant(2));
     EXPECT_EQ(rs.rows[1][0], vb::Variant(3));
+}
+
+// What the engine refuses by itself it tells in Spanish, as every reason of
+// the program's own layers.
+TEST_F(OdbcEngineTest, ItsOwnReasonsAreSpanish) {
+    engine_->Execute("CREATE TABLE X (K INTEGER)");
+    struct Case {
+        const char* name;
+        std::function<void(Engine&)> call;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"a second transaction",
+         [](Engine& e) {
+             e.BeginTrans();
+             e.BeginTrans();
+         },
+         "ya hay una transacción en curso"},
+        {"a commit without a transaction", [](Engine& e) { e.CommitTrans(); }, "no hay ninguna transacción en curso"},
+        {"a rollback without a transaction", [](Engine& e) { e.RollbackTrans(); },
+         "no hay ninguna transacción en curso"},
+        {"a schema it has not", [](Engine& e) { e.OpenSchema(99, {}); },
+         "El objeto o el proveedor no puede realizar la operación solicitada."},
+        {"values for other markers", [](Engine& e) { e.ExecuteBound("INSERT INTO X VALUES (?)", {1, 2}); },
+         "marcas \"?\" en la sentencia: 1; valores dados: 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Engine> engine = Open();
+        try {
+            c.call(*engine);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(e.Description(), c.description);
+            EXPECT_EQ(testsupport::EnglishWordsIn(e.Description()), "");
+        }
+    }
 }
 
 // A batch outside a transaction runs in a transaction of its own (a server
@@ -322,6 +362,53 @@ TEST_F(OdbcEngineTest, OpenSchemaListsTablesAndColumns) {
     EXPECT_EQ(y.rows[0][3], vb::Variant("Y"));
 
     EXPECT_THROW(engine_->OpenSchema(99, {}), vb::Error);
+}
+
+// Which databases take which dialect, by the name their driver gives them.
+TEST(OdbcDialectRefusal, SqlServersAndOraclesOnly) {
+    struct Case {
+        const char* product;
+        adodb::Dialect dialect;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"Microsoft SQL Server", adodb::Dialect::SqlServer, true},
+        {"Oracle", adodb::Dialect::Oracle, true},
+        {"SQLite", adodb::Dialect::SqlServer, false},
+        {"PostgreSQL", adodb::Dialect::SqlServer, false},
+        {"Microsoft SQL Server", adodb::Dialect::Oracle, false},
+        {"Oracle", adodb::Dialect::SqlServer, false},
+        {"", adodb::Dialect::SqlServer, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        const std::optional<std::string> refusal = adodb::odbc::DialectRefusal(c.product, c.dialect);
+        EXPECT_EQ(!refusal.has_value(), c.taken);
+        if (refusal) {
+            EXPECT_EQ(testsupport::EnglishWordsIn(*refusal), "") << *refusal;
+        }
+    }
+    EXPECT_EQ(adodb::odbc::DialectRefusal("SQLite", adodb::Dialect::SqlServer),
+              "la conexión ODBC llega a una base SQLite, no a SQL Server: el programa trabaja por ODBC sólo con "
+              "SQL Server, u Oracle con un servidor que empieza con \"#\"");
+}
+
+// The connection does not open on a source that does not speak the
+// program's SQL: the refusal is its provider error, and nothing stays open.
+TEST_F(OdbcEngineTest, AConnectionToASourceOfAnotherDialectIsRefused) {
+    adodb::Connection cn;
+    try {
+        cn.Open(ConnectionString(SqliteDriver(), dir_.File("otra.db3")));
+        FAIL() << "opened";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(e.Number(), adodb::kErrFail);
+        EXPECT_EQ(e.Description().rfind("la conexión ODBC llega a una base SQLite, no a SQL Server", 0), 0u)
+            << e.Description();
+    }
+    EXPECT_EQ(cn.State(), adodb::adStateClosed);
+    ASSERT_EQ(cn.Errors().Count(), 1u);
+    EXPECT_EQ(cn.Errors().Item(0).SQLState, "HY000");
+    EXPECT_EQ(cn.Errors().Item(0).Source, "ODBC");
 }
 
 TEST(OdbcEngine, MissingDriverFailsWithTheDriverManagersMessage) {

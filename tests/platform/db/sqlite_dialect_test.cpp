@@ -671,13 +671,13 @@ TEST_P(Dialect, UntranslatableConstructsFailNamingThem) {
     const std::vector<Case> cases = {
         {"SELECT TOP 10 PERCENT * FROM V_MV_CPTE", "PERCENT"},
         {"SELECT TOP 5 WITH TIES * FROM V_MV_CPTE ORDER BY TC", "WITH TIES"},
-        {"SELECT TOP -10 * FROM V_MV_CPTE", "negative"},
+        {"SELECT TOP -10 * FROM V_MV_CPTE", "negativa"},
         {"SELECT TOP 5 ID FROM V_MV_CPTE UNION SELECT ID FROM V_MV_CPTE", "UNION"},
         {"SELECT ID FROM V_MV_CPTE UNION ALL SELECT TOP 5 ID FROM V_MV_CPTE", "UNION"},
         {"UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = @id", "@id"},
         {"UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = :1", ":1"},
         {"UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = ?2", "?2"},
-        {"UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = ?", "1 \"?\" markers and 0 values"},
+        {"UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = ?", "sentencia: 1; valores dados: 0"},
         {"SELECT * FROM V_MV_CPTE WHERE FECHA = #15/03/2005#", "#15"},
         {"IF 1 = 1 BEGIN UPDATE V_MV_CPTE SET BLOQUEADA = 0 END", "BEGIN ... END"},
         {"SELECT CONVERT(XML, 'a')", "XML"},
@@ -693,13 +693,14 @@ TEST_P(Dialect, UntranslatableConstructsFailNamingThem) {
         // A batch is read a statement at a time: a marker or a literal left
         // open in a later statement is still what the batch is refused for.
         {"UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 1\r\nUPDATE V_MV_CPTE SET ANULADA = 1 WHERE ID = ?",
-         "1 \"?\" markers and 0 values"},
-        {"EXEC sp_who\r\nUPDATE V_MV_CPTE SET NOMBRE = 'open", "Unclosed quotation mark"},
+         "sentencia: 1; valores dados: 0"},
+        {"EXEC sp_who\r\nUPDATE V_MV_CPTE SET NOMBRE = 'open", "una comilla sin cerrar"},
     };
     for (const Case& c : cases) {
         const vb::Error e = ErrorOf([&] { cn().Execute(c.sql); });
         EXPECT_EQ(e.Number(), adodb::kErrSyntax) << c.sql;
         EXPECT_NE(e.Description().find(c.named), std::string::npos) << c.sql << ": " << e.Description();
+        EXPECT_EQ(testsupport::EnglishWordsIn(e.Description()), "") << e.Description();
     }
     // Nothing ran.
     EXPECT_EQ(vb::CDbl(Scalar(cn(), "SELECT COUNT(*) FROM V_MV_CPTE WHERE BLOQUEADA = 0 OR ANULADA = 1")), 5);

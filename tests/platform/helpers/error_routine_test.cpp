@@ -1,10 +1,13 @@
 #include "helpers/error_routine.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "helpers/helpers.h"
@@ -264,6 +267,136 @@ TEST_F(ReportErrorTest, AnUnwritableLogStillShowsTheBoxReturnsTheAnswerAndSaysSo
     EXPECT_NE(err.find(unwritable), std::string::npos) << err;
     EXPECT_NE(err.find("Respondió : Ignorar"), std::string::npos) << err;
 }
+
+// ---- A log put in another's reach ------------------------------------------------------------
+
+// Something planted where the log goes, in a program folder others may
+// write: the log is not written through it, the box still shows, and the
+// line goes to stderr with the reason.
+struct PlantedLog {
+    const char* name;
+    bool anotherOwner;  // needs a file of another user (the tests run as root)
+    // Plants it at `log`; the file it leads to (empty when none).
+    std::function<std::string(const testsupport::TempDir& dir, const std::string& log)> plant;
+    const char* reason;
+};
+
+constexpr uid_t kNobody = 65534;
+
+// A world-readable file of another user, with what it held.
+std::string AnotherUsersFile(const std::string& path) {
+    testsupport::WriteFile(path, "ajeno\n");
+    EXPECT_EQ(::chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    return path;
+}
+
+std::string AnotherUsersFileElsewhere(const testsupport::TempDir& dir) {
+    std::filesystem::create_directory(dir.File("otra"));
+    return AnotherUsersFile(dir.File("otra/notas.txt"));
+}
+
+const PlantedLog kPlantedLogs[] = {
+    {"SymbolicLinkToAnotherUsersFileElsewhere", true,
+     [](const testsupport::TempDir& dir, const std::string& log) {
+         const std::string victim = AnotherUsersFileElsewhere(dir);
+         std::filesystem::create_symlink(victim, log);
+         return victim;
+     },
+     "it is a symbolic link"},
+    {"SymbolicLinkToAFileOfTheUserBeside", false,
+     [](const testsupport::TempDir& dir, const std::string& log) {
+         const std::string victim = dir.File("propio.txt");
+         testsupport::WriteFile(victim, "propio\n");
+         std::filesystem::create_symlink("propio.txt", log);
+         return victim;
+     },
+     "it is a symbolic link"},
+    {"SymbolicLinkToNothingYet", false,
+     [](const testsupport::TempDir& dir, const std::string& log) {
+         std::filesystem::create_symlink(dir.File("creado.txt"), log);
+         return std::string();
+     },
+     "it is a symbolic link"},
+    {"HardLinkToAnotherUsersFile", true,
+     [](const testsupport::TempDir& dir, const std::string& log) {
+         const std::string victim = AnotherUsersFileElsewhere(dir);
+         std::filesystem::create_hard_link(victim, log);
+         return victim;
+     },
+     "it belongs to another user (uid 65534)"},
+    {"HardLinkToAFileOfTheUser", false,
+     [](const testsupport::TempDir& dir, const std::string& log) {
+         const std::string victim = dir.File("propio.txt");
+         testsupport::WriteFile(victim, "propio\n");
+         std::filesystem::create_hard_link(victim, log);
+         return victim;
+     },
+     "the file has 2 names (hard links)"},
+    {"AnotherUsersFileInItsPlace", true,
+     [](const testsupport::TempDir&, const std::string& log) {
+         const std::string victim = AnotherUsersFile(log);
+         EXPECT_EQ(::chmod(log.c_str(), 0666), 0);
+         return victim;
+     },
+     "it belongs to another user (uid 65534)"},
+    {"Fifo", false,
+     [](const testsupport::TempDir&, const std::string& log) {
+         EXPECT_EQ(::mkfifo(log.c_str(), 0666), 0);
+         return std::string();
+     },
+     "it is a FIFO"},
+    {"Folder", false,
+     [](const testsupport::TempDir&, const std::string& log) {
+         std::filesystem::create_directory(log);
+         return std::string();
+     },
+     "it is a folder"},
+};
+
+void PrintTo(const PlantedLog& c, std::ostream* os) { *os << c.name; }
+
+struct FileState {
+    std::string content;
+    ::mode_t mode = 0;
+    friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+std::optional<FileState> StateOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileState{testsupport::ReadFile(path), st.st_mode & 07777};
+}
+
+class PlantedLogTest : public ReportErrorTest, public ::testing::WithParamInterface<PlantedLog> {};
+
+TEST_P(PlantedLogTest, IsNotWrittenAndTheLineGoesToStderrWithTheReason) {
+    const PlantedLog& c = GetParam();
+    if (c.anotherOwner && ::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+    const std::string log = dir_.File("TSERR.LOG");
+    const std::string victim = c.plant(dir_, log);
+    const std::optional<FileState> before = victim.empty() ? std::nullopt : StateOf(victim);
+
+    op_.AnswerMsgBox(ui::vbIgnore);
+    ::testing::internal::CaptureStderr();
+    const int answer = helpers::gFunciones().ManejaError(vb::Error(3265, "D"), std::nullopt, "AbrirRecordset");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(answer, ui::vbIgnore);
+    EXPECT_EQ(op_.Shown().size(), 1u);
+    if (!victim.empty()) {
+        EXPECT_EQ(StateOf(victim), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("creado.txt")));
+    EXPECT_NE(said.find("Tarvolin: cannot write the error log " + log + ": " + c.reason), std::string::npos) << said;
+    EXPECT_NE(said.find("Tarvolin: 03-07-2024 09:05:01 Rutina: - AbrirRecordset Mensaje " + kMessage3265 +
+                        " Respondió : Ignorar\r\n"),
+              std::string::npos)
+        << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(ErrorLog, PlantedLogTest, ::testing::ValuesIn(kPlantedLogs),
+                         [](const ::testing::TestParamInfo<PlantedLog>& info) { return info.param.name; });
 
 TEST(ReportErrorWithoutWindows, LogsTheErrorAndAnswersLeave) {
     testsupport::TempDir dir;

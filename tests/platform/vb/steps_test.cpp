@@ -126,10 +126,10 @@ TEST(CurrentError, MapsExceptionsInFlight) {
     EXPECT_EQ(db.SQLState(), "42000");
     const vb::Error range = mapped([] { std::vector<int>{}.at(3); });
     EXPECT_EQ(range.Number(), vb::kErrSubscript);
-    EXPECT_EQ(range.Description(), "Subscript out of range");
+    EXPECT_EQ(range.Description(), "Subíndice fuera del intervalo");
     const vb::Error other = mapped([] { throw std::runtime_error("disk full"); });
     EXPECT_EQ(other.Number(), vb::kErrInternal);
-    EXPECT_EQ(other.Description(), "disk full");
+    EXPECT_EQ(other.Description(), "Error interno (disk full)");
     EXPECT_EQ(mapped([] { throw 7; }).Number(), vb::kErrInternal);
     EXPECT_EQ(mapped([] { vb::Raise(5, "bad"); }).Number(), vb::kErrInvalidCall);
 }

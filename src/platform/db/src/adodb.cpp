@@ -29,26 +29,13 @@ constexpr long kErrItemNotFound = 3265;
 constexpr long kErrObjectClosed = 3704;
 constexpr long kErrObjectOpen = 3705;
 
-[[noreturn]] void RaiseClosed(const char* source) {
-    throw vb::Error(kErrObjectClosed, "Operation is not allowed when the object is closed.", source);
-}
+[[noreturn]] void RaiseClosed(const char* source) { vb::RaiseStandard(kErrObjectClosed, {}, source); }
 
-[[noreturn]] void RaiseOpen(const char* source) {
-    throw vb::Error(kErrObjectOpen, "Operation is not allowed when the object is open.", source);
-}
+[[noreturn]] void RaiseOpen(const char* source) { vb::RaiseStandard(kErrObjectOpen, {}, source); }
 
-[[noreturn]] void RaiseNoCurrentRecord() {
-    throw vb::Error(kErrNoCurrentRecord,
-                    "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
-                    "requires a current record.",
-                    kRecordsetSource);
-}
+[[noreturn]] void RaiseNoCurrentRecord() { vb::RaiseStandard(kErrNoCurrentRecord, {}, kRecordsetSource); }
 
-[[noreturn]] void RaiseItemNotFound() {
-    throw vb::Error(kErrItemNotFound,
-                    "Item cannot be found in the collection corresponding to the requested name or ordinal.",
-                    kRecordsetSource);
-}
+[[noreturn]] void RaiseItemNotFound() { vb::RaiseStandard(kErrItemNotFound, {}, kRecordsetSource); }
 
 // A bound value as the statement log shows it, in SQL's literal forms.
 std::string LoggedValue(const vb::Variant& value) {
@@ -75,16 +62,14 @@ std::string PlainNumber(const vb::Variant& number) {
 
 long Engine::ExecuteBound(const std::string& sql, const std::vector<vb::Variant>& values) {
     if (!values.empty()) {
-        throw vb::Error(3251, "Object or provider is not capable of performing requested operation.",
-                        kConnectionSource);
+        vb::RaiseStandard(kErrNotCapable, {}, kConnectionSource);
     }
     return Execute(sql);
 }
 
 ResultSet Engine::QueryBound(const std::string& sql, const std::vector<vb::Variant>& values) {
     if (!values.empty()) {
-        throw vb::Error(3251, "Object or provider is not capable of performing requested operation.",
-                        kConnectionSource);
+        vb::RaiseStandard(kErrNotCapable, {}, kConnectionSource);
     }
     return Query(sql);
 }
@@ -92,7 +77,7 @@ ResultSet Engine::QueryBound(const std::string& sql, const std::vector<vb::Varia
 // ---- Errors -------------------------------------------------------------------
 
 const ProviderError& Errors::Item(std::size_t index) const {
-    if (index >= items_.size()) throw vb::Error(vb::kErrSubscript, "Subscript out of range", kConnectionSource);
+    if (index >= items_.size()) vb::RaiseStandard(vb::kErrSubscript, {}, kConnectionSource);
     return items_[index];
 }
 
@@ -133,9 +118,13 @@ void Connection::Open(const std::string& connectionString, const std::string& us
     Guard({}, [&] {
         if (engine_) RaiseOpen(kConnectionSource);
         const ConnectionTarget target = ResolveConnectionString(connectionString, user, password);
-        engine_ = target.Engine == EngineKind::Sqlite
-                      ? OpenSqliteEngine(target.Target, commandTimeout_, requiredTables_)
-                      : OpenOdbcEngine(target.Target, target.Dialect, commandTimeout_);
+        std::unique_ptr<Engine> engine = target.Engine == EngineKind::Sqlite
+                                             ? OpenSqliteEngine(target.Target, commandTimeout_, requiredTables_)
+                                             : OpenOdbcEngine(target.Target, target.Dialect, commandTimeout_);
+        if (std::optional<std::string> refusal = engine->DialectRefusal()) {
+            throw vb::Error(kErrFail, std::move(*refusal), odbc::kSource, 0, "HY000");
+        }
+        engine_ = std::move(engine);
         connectionString_ = connectionString;
         openingId_ = ++lastOpeningId;
     });

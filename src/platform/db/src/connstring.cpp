@@ -87,6 +87,14 @@ std::optional<std::string> FindValue(const std::vector<ConnectionStringItem>& it
     return std::nullopt;
 }
 
+// FreeTDS's key for the character set the program reads and writes.
+constexpr std::string_view kFreeTdsCharsetKey = "ClientCharset";
+
+// A driver named as FreeTDS's is registered, or by its library's file.
+bool IsFreeTds(std::string_view driver) {
+    return ascii::ContainsNoCase(driver, "FreeTDS") || ascii::ContainsNoCase(driver, "libtdsodbc");
+}
+
 // The value in braces, every "}" doubled.
 std::string Braced(std::string_view value) {
     std::string quoted = "{";
@@ -192,7 +200,8 @@ ConnectionTarget ResolveConnectionString(std::string_view connectionString, std:
         return target;
     }
 
-    const std::string odbc = "Driver=" + Braced(OdbcDriver()) + ";";
+    const std::string driver = OdbcDriver();
+    const std::string odbc = "Driver=" + Braced(driver) + ";";
     std::vector<ConnectionStringItem> parts;
     if (auto server = FindValue(items, kServerKeys)) parts.push_back({"Server", *server});
     if (auto database = FindValue(items, kDatabaseKeys)) parts.push_back({"Database", *database});
@@ -200,10 +209,14 @@ ConnectionTarget ResolveConnectionString(std::string_view connectionString, std:
     if (passwordValue) parts.push_back({"PWD", *passwordValue});
     for (const ConnectionStringItem& item : items) {
         if (!IsKey(item.Key, kUserKeys) && !IsKey(item.Key, kPasswordKeys) && !IsKey(item.Key, kServerKeys) &&
-            !IsKey(item.Key, kDatabaseKeys) && !IsKey(item.Key, kOleDbOnlyKeys)) {
+            !IsKey(item.Key, kDatabaseKeys) && !IsKey(item.Key, kOleDbOnlyKeys) &&
+            !ascii::EqualsNoCase(item.Key, kFreeTdsCharsetKey)) {
             parts.push_back(item);
         }
     }
+    // The program's texts are UTF-8: FreeTDS otherwise takes the station's
+    // locale, and accents go and come garbled under any other.
+    if (IsFreeTds(driver)) parts.push_back({std::string(kFreeTdsCharsetKey), "UTF-8"});
     target.Target = odbc + BuildConnectionString(parts);
     return target;
 }

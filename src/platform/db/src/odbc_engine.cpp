@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ascii.h"
 #include "engines.h"
 #include "sql_tokens.h"
 
@@ -59,7 +60,9 @@ std::vector<Diagnostic> ReadDiagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 // nothing else, as for a driver the manager cannot load).
 [[noreturn]] void RaiseFrom(SQLSMALLINT type, SQLHANDLE handle, const char* operation) {
     std::vector<Diagnostic> diags = ReadDiagnostics(type, handle);
-    if (diags.empty()) throw vb::Error(kErrFail, std::string(operation) + " failed", kSource);
+    if (diags.empty()) {
+        throw vb::Error(kErrFail, "el controlador ODBC falló sin decir por qué (" + std::string(operation) + ")", kSource);
+    }
     const Diagnostic* chosen = &diags.front();
     for (const Diagnostic& d : diags) {
         if (d.state.rfind("01", 0) != 0) {
@@ -84,7 +87,7 @@ public:
         SQLRETURN rc = SQLAllocHandle(type, parent, &handle_);
         if (!SQL_SUCCEEDED(rc)) {
             handle_ = SQL_NULL_HANDLE;
-            RaiseFrom(parentType, parent, "Allocating an ODBC handle");
+            RaiseFrom(parentType, parent, "SQLAllocHandle");
         }
     }
     Handle(Handle&& other) noexcept : type_(other.type_), handle_(std::exchange(other.handle_, nullptr)) {}
@@ -108,7 +111,7 @@ SQLCHAR* Text(const std::string& s) {
 
 SQLINTEGER TextLength(const std::string& s) {
     if (s.size() > static_cast<std::size_t>(std::numeric_limits<SQLINTEGER>::max()))
-        throw vb::Error(kErrFail, "The statement is too long", kSource);
+        throw vb::Error(kErrFail, "la sentencia es demasiado larga", kSource);
     return static_cast<SQLINTEGER>(s.size());
 }
 
@@ -450,6 +453,22 @@ int AdoTypeOf(int sqlType, std::string_view typeName) {
     }
 }
 
+namespace {
+
+// What the program speaks through ODBC, and what a product must name to take it.
+constexpr std::string_view kOdbcDialects = "SQL Server, u Oracle con un servidor que empieza con \"#\"";
+
+}  // namespace
+
+std::optional<std::string> DialectRefusal(std::string_view product, Dialect dialect) {
+    const std::string_view expected = dialect == Dialect::Oracle ? "Oracle" : "SQL Server";
+    if (ascii::ContainsNoCase(product, expected)) return std::nullopt;
+    const std::string what = product.empty() ? "una base que el controlador no nombra"
+                                             : "una base " + std::string(product);
+    return "la conexión ODBC llega a " + what + ", no a " + std::string(expected) +
+           ": el programa trabaja por ODBC sólo con " + std::string(kOdbcDialects);
+}
+
 long ErrorNumberOf(std::string_view sqlState, long native) {
     if (native == kNativeRaised) return kErrRaised;
     if (sqlState.rfind("23", 0) == 0) return kErrIntegrityViolation;
@@ -535,7 +554,8 @@ public:
                    "SQLDriverConnect");
         connected_ = true;
         escape_ = Info(SQL_SEARCH_PATTERN_ESCAPE);
-        if (Info(SQL_DBMS_NAME).find("SQL Server") != std::string::npos) ExecuteDirect(kSqlServerSessionOptions);
+        product_ = Info(SQL_DBMS_NAME);
+        if (!odbc::DialectRefusal(product_, Dialect::SqlServer)) ExecuteDirect(kSqlServerSessionOptions);
     }
 
     ~OdbcEngine() override {
@@ -544,6 +564,8 @@ public:
     }
 
     Dialect GetDialect() const override { return dialect_; }
+
+    std::optional<std::string> DialectRefusal() const override { return odbc::DialectRefusal(product_, dialect_); }
 
     // A batch of several statements outside a transaction runs in one of its
     // own: the server goes on after a failing statement (a RAISERROR among
@@ -572,9 +594,7 @@ public:
         SQLSMALLINT markers = 0;
         // A driver that cannot count the markers leaves the check to its execution.
         if (SQL_SUCCEEDED(SQLNumParams(stmt.get(), &markers)) && static_cast<std::size_t>(markers) != values.size()) {
-            throw vb::Error(kErrSyntax,
-                            "The statement holds " + std::to_string(markers) + " \"?\" markers and " +
-                                std::to_string(values.size()) + " values were given",
+            throw vb::Error(kErrSyntax, sql::MarkersMismatch(static_cast<std::size_t>(markers), values.size()),
                             odbc::kSource, 0, "07002");
         }
         // The buffers stay where they are until the statement has run.
@@ -604,7 +624,7 @@ public:
     }
 
     void BeginTrans() override {
-        if (inTransaction_) throw vb::Error(kErrFail, "A transaction is already active", odbc::kSource);
+        if (inTransaction_) throw vb::Error(kErrFail, "ya hay una transacción en curso", odbc::kSource);
         SetAutoCommit(false);
         inTransaction_ = true;
     }
@@ -618,8 +638,7 @@ public:
         case adSchemaTables: return Tables(restrictions);
         case adSchemaColumns: return Columns(restrictions);
         default:
-            throw vb::Error(3251, "Object or provider is not capable of performing requested operation",
-                            odbc::kSource);
+            vb::RaiseStandard(kErrNotCapable, {}, odbc::kSource);
         }
     }
 
@@ -678,7 +697,7 @@ private:
     }
 
     void EndTransaction(SQLSMALLINT completion) {
-        if (!inTransaction_) throw vb::Error(kErrFail, "No transaction is active", odbc::kSource);
+        if (!inTransaction_) throw vb::Error(kErrFail, "no hay ninguna transacción en curso", odbc::kSource);
         // A failed commit leaves the transaction open for a rollback.
         dbc_.Check(SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), completion), "SQLEndTran");
         inTransaction_ = false;
@@ -763,6 +782,7 @@ private:
     bool connected_ = false;
     bool inTransaction_ = false;
     std::string escape_;
+    std::string product_;  // the database the driver reaches, as it names it
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // read as text and typed by the column's ADO type code.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ int AdoTypeOf(int sqlType, std::string_view typeName);
 // and 37000 errors in the command, anything else kErrFail; the server's
 // message 50000 (a batch's own RAISERROR) is kErrRaised whatever its state.
 long ErrorNumberOf(std::string_view sqlState, long native = 0);
+
+// Why a database that names itself `product` (as the driver tells it,
+// SQLGetInfo's SQL_DBMS_NAME) is no database the program speaks `dialect`
+// to: SQL Server's dialect wants a product naming "SQL Server", Oracle's one
+// naming "Oracle". In Spanish, for the connection's box; nullopt when it is.
+std::optional<std::string> DialectRefusal(std::string_view product, Dialect dialect);
 
 // Whether a text holds more than one statement: a line break or ";" outside
 // literals, brackets and comments with more SQL after it. A text the

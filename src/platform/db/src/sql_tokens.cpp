@@ -14,6 +14,12 @@ void RaiseSyntax(std::string description) {
     throw vb::Error(kErrSyntax, std::move(description), kSqliteSource, 0, "42000");
 }
 
+void RaiseUnsupported(const std::string& what) { RaiseSyntax(what + " no se admite"); }
+
+std::string MarkersMismatch(std::size_t markers, std::size_t values) {
+    return "marcas \"?\" en la sentencia: " + std::to_string(markers) + "; valores dados: " + std::to_string(values);
+}
+
 namespace {
 
 // Character classes, one table lookup a character.
@@ -45,7 +51,7 @@ std::size_t RunEnd(std::string_view sql, std::size_t pos, unsigned char classes)
 std::size_t QuotedEnd(std::string_view sql, std::size_t pos, char close, const char* what) {
     std::size_t i = pos + 1;
     while (true) {
-        if (i >= sql.size()) RaiseSyntax(std::string("Unclosed ") + what + " in the statement");
+        if (i >= sql.size()) RaiseSyntax(std::string("la sentencia tiene ") + what + " sin cerrar");
         if (sql[i] == close) {
             if (i + 1 < sql.size() && sql[i + 1] == close) {
                 i += 2;
@@ -97,17 +103,17 @@ bool Tokenizer::Next(Token& token) {
         kind = TokenKind::Comment, end = e == std::string_view::npos ? sql.size() : e;
     } else if (c == '/' && next == '*') {
         const std::size_t e = sql.find("*/", i + 2);
-        if (e == std::string_view::npos) RaiseSyntax("Unclosed comment in the statement");
+        if (e == std::string_view::npos) RaiseSyntax("la sentencia tiene un comentario sin cerrar");
         kind = TokenKind::Comment, end = e + 2;
     } else if (c == '\'') {
-        kind = TokenKind::String, end = QuotedEnd(sql, i, '\'', "quotation mark");
+        kind = TokenKind::String, end = QuotedEnd(sql, i, '\'', "una comilla");
     } else if (c == 'N' || c == 'n') {
         ++i;  // N'..': the literal without its N
-        kind = TokenKind::String, end = QuotedEnd(sql, i, '\'', "quotation mark");
+        kind = TokenKind::String, end = QuotedEnd(sql, i, '\'', "una comilla");
     } else if (c == '[') {
-        kind = TokenKind::Bracket, end = QuotedEnd(sql, i, ']', "bracket");
+        kind = TokenKind::Bracket, end = QuotedEnd(sql, i, ']', "un corchete");
     } else if (c == '"') {
-        kind = TokenKind::Quoted, end = QuotedEnd(sql, i, '"', "quoted identifier");
+        kind = TokenKind::Quoted, end = QuotedEnd(sql, i, '"', "un nombre entre comillas dobles");
     } else if (IsDigit(c) || (c == '.' && IsDigit(next))) {
         kind = TokenKind::Number, end = NumberEnd(sql, i);
     } else if (c == '@' || c == '#' || c == '$' || (c == ':' && (IsWordStart(next) || IsDigit(next)))) {

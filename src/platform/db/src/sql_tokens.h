@@ -19,6 +19,10 @@ inline constexpr const char* kSqliteSource = "SQLite";
 
 // Raises the syntax error (kErrSyntax) of a statement the adapter cannot take.
 [[noreturn]] void RaiseSyntax(std::string description);
+// RaiseSyntax for what the adapter does not take: "<what> no se admite".
+[[noreturn]] void RaiseUnsupported(const std::string& what);
+// Why values cannot be bound to a statement with another number of markers.
+std::string MarkersMismatch(std::size_t markers, std::size_t values);
 
 enum class TokenKind {
     Space,      // blanks and tabs

@@ -256,13 +256,13 @@ struct Context {
 };
 
 [[noreturn]] void RejectParameter(const Token& k) {
-    RaiseSyntax("The statement holds \"" + std::string(k.text) +
-                "\": variables, parameters and #date# literals are not supported");
+    RaiseSyntax("la sentencia tiene \"" + std::string(k.text) +
+                "\": las variables, los parámetros y las fechas entre # no se admiten");
 }
 
 void RejectIdentity(const Tokens& t) {
     for (const Token& k : t) {
-        if (k.IsWord("IDENTITY")) RaiseSyntax("IDENTITY columns are not supported; declare the key INTEGER PRIMARY KEY");
+        if (k.IsWord("IDENTITY")) RaiseSyntax("las columnas IDENTITY no se admiten; declare la clave INTEGER PRIMARY KEY");
     }
 }
 
@@ -290,8 +290,8 @@ std::string ConvertTypeName(const Tokens& t, std::size_t begin, std::size_t end)
         if (!t[j].IsTrivia()) type += ascii::Upper(t[j].text);
     }
     const std::string base = type.substr(0, type.find('('));
-    if (type.empty()) RaiseSyntax("CONVERT needs a type name");
-    if (!In(base, kConvertTypes)) RaiseSyntax("CONVERT to " + type + " is not supported");
+    if (type.empty()) RaiseSyntax("CONVERT necesita el nombre de un tipo");
+    if (!In(base, kConvertTypes)) sql::RaiseUnsupported("CONVERT a " + type);
     return type;
 }
 
@@ -309,7 +309,7 @@ void RenameFunctions(Tokens& t, sql::TokenArena& arena) {
         } else {
             const std::size_t close = MatchingParen(t, open);
             const std::size_t comma = FindTopLevel(t, open + 1, [](const Token& k) { return k.Is(TokenKind::Comma); });
-            if (close == npos || comma == npos || comma > close) RaiseSyntax("CONVERT needs a type and a value");
+            if (close == npos || comma == npos || comma > close) RaiseSyntax("CONVERT necesita un tipo y un valor");
             const Token type = sql::MakeLiteral(ConvertTypeName(t, open + 1, comma), arena);
             t[written++] = {TokenKind::Word, "TV_CONVERT"};
             for (std::size_t j = i + 1; j <= open; ++j) t[written++] = t[j];
@@ -324,13 +324,13 @@ void RenameFunctions(Tokens& t, sql::TokenArena& arena) {
 Tokens AddDeleteFrom(Tokens t, std::size_t first) {
     const std::size_t next = NextSig(t, first);
     if (next == npos) return t;
-    if (t[next].IsWord("TOP")) RaiseSyntax("DELETE TOP is not supported");
+    if (t[next].IsWord("TOP")) sql::RaiseUnsupported("DELETE TOP");
     if (!t[next].IsWord("FROM")) {
         t.insert(t.begin() + static_cast<std::ptrdiff_t>(next),
                  {Token{TokenKind::Word, "FROM"}, Token{TokenKind::Space, " "}});
     }
     const std::size_t from = FindTopLevelWord(t, first + 1, {"FROM"});
-    if (FindTopLevelWord(t, from + 1, {"FROM"}) != npos) RaiseSyntax("DELETE ... FROM with a join is not supported");
+    if (FindTopLevelWord(t, from + 1, {"FROM"}) != npos) sql::RaiseUnsupported("DELETE ... FROM con una combinación (JOIN)");
     return t;
 }
 
@@ -357,13 +357,13 @@ Tokens AdaptAlterTable(Tokens t, std::size_t first, sql::TokenArena& arena) {
     const std::size_t action = FindTopLevelWord(t, table + 1, {"ADD", "ALTER", "DROP"});
     if (action == npos) return t;
     const std::size_t what = NextSig(t, action);
-    if (t[action].IsWord("ALTER")) RaiseSyntax("ALTER TABLE ... ALTER COLUMN is not supported");
+    if (t[action].IsWord("ALTER")) sql::RaiseUnsupported("ALTER TABLE ... ALTER COLUMN");
     if (what != npos && IsWordIn(t[what], {"CONSTRAINT", "PRIMARY", "FOREIGN", "UNIQUE", "CHECK", "INDEX"})) {
-        RaiseSyntax("ALTER TABLE ... " + ascii::Upper(t[action].text) + " CONSTRAINT is not supported");
+        sql::RaiseUnsupported("ALTER TABLE ... " + ascii::Upper(t[action].text) + " CONSTRAINT");
     }
     if (!t[action].IsWord("ADD")) return t;
     if (FindTopLevel(t, action + 1, [](const Token& k) { return k.Is(TokenKind::Comma); }) != npos) {
-        RaiseSyntax("ALTER TABLE ... ADD of more than one column is not supported");
+        sql::RaiseUnsupported("ALTER TABLE ... ADD de más de una columna");
     }
     Tokens out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(action + 1));
     for (std::size_t i = action + 1; i < t.size(); ++i) {
@@ -378,7 +378,7 @@ Tokens AdaptAlterTable(Tokens t, std::size_t first, sql::TokenArena& arena) {
                 const std::size_t close = MatchingParen(t, open);
                 const std::optional<std::string> constant =
                     close == npos ? std::nullopt : DefaultConstant(t, open, close);
-                if (!constant) RaiseSyntax("ALTER TABLE ... ADD with a DEFAULT that is not a constant is not supported");
+                if (!constant) sql::RaiseUnsupported("ALTER TABLE ... ADD con un DEFAULT que no es una constante");
                 out.push_back(t[i]);
                 out.push_back({TokenKind::Space, " "});
                 out.push_back({TokenKind::Word, arena.Keep(*constant)});
@@ -495,7 +495,7 @@ std::string TargetTable(const Tokens& t, std::size_t at, std::size_t& last) {
 std::set<std::size_t> UpdateAssignments(Tokens& t, std::size_t first, Context& context) {
     std::set<std::size_t> ops;
     const std::size_t next = NextSig(t, first);
-    if (next != npos && t[next].IsWord("TOP")) RaiseSyntax("UPDATE TOP is not supported");
+    if (next != npos && t[next].IsWord("TOP")) sql::RaiseUnsupported("UPDATE TOP");
     std::size_t tableEnd = npos;
     const std::string table = TargetTable(t, first, tableEnd);
     const std::size_t set = FindTopLevelWord(t, first + 1, {"SET"});
@@ -597,20 +597,20 @@ Tokens TopToLimit(const Tokens& t, sql::TokenArena& arena) {
             limit = std::string(t[count].text);
         } else if (count != npos && t[count].Is(TokenKind::LParen)) {
             last = MatchingParen(t, count);
-            if (last == npos) RaiseSyntax("TOP ( without its closing parenthesis");
+            if (last == npos) RaiseSyntax("TOP ( sin su paréntesis de cierre");
             limit = sql::Join(t, count, last + 1);
             const std::size_t inner = NextSig(t, count);
             if (inner != npos && t[inner].Is(TokenKind::Operator) && t[inner].text == "-") {
-                RaiseSyntax("A TOP count may not be negative");
+                RaiseSyntax("la cantidad de TOP no puede ser negativa");
             }
         } else if (count != npos && t[count].Is(TokenKind::Operator) && t[count].text == "-") {
-            RaiseSyntax("A TOP count may not be negative");
+            RaiseSyntax("la cantidad de TOP no puede ser negativa");
         } else {
-            RaiseSyntax("TOP without a count is not supported");
+            sql::RaiseUnsupported("TOP sin una cantidad");
         }
         const std::size_t after = NextSig(t, last);
-        if (after != npos && t[after].IsWord("PERCENT")) RaiseSyntax("TOP ... PERCENT is not supported");
-        if (after != npos && t[after].IsWord("WITH")) RaiseSyntax("TOP ... WITH TIES is not supported");
+        if (after != npos && t[after].IsWord("PERCENT")) sql::RaiseUnsupported("TOP ... PERCENT");
+        if (after != npos && t[after].IsWord("WITH")) sql::RaiseUnsupported("TOP ... WITH TIES");
         for (std::size_t j = top; j <= last; ++j) removed[j] = true;
         // Drop the blank after the count, so "TOP 10 *" leaves one blank.
         if (last + 1 < t.size() && t[last + 1].Is(TokenKind::Space)) removed[last + 1] = true;
@@ -621,10 +621,10 @@ Tokens TopToLimit(const Tokens& t, sql::TokenArena& arena) {
         std::size_t before = PrevSig(t, i);
         if (before != npos && t[before].IsWord("ALL")) before = PrevSig(t, before);
         if (before != npos && IsWordIn(t[before], {"UNION", "EXCEPT", "INTERSECT"})) {
-            RaiseSyntax("TOP in a SELECT joined by " + ascii::Upper(t[before].text) + " is not supported");
+            sql::RaiseUnsupported("TOP en un SELECT unido por " + ascii::Upper(t[before].text));
         }
         if (end != npos && !t[end].Is(TokenKind::Semicolon)) {
-            RaiseSyntax("TOP in a SELECT joined by " + ascii::Upper(t[end].text) + " is not supported");
+            sql::RaiseUnsupported("TOP en un SELECT unido por " + ascii::Upper(t[end].text));
         }
         // The SELECT ends before the parenthesis that closes its level, or at the end.
         std::size_t close = t.size();
@@ -731,15 +731,15 @@ std::optional<Batch::Command> TransactionCommand(const Tokens& t) {
     const bool tran = second != npos && IsWordIn(t[second], {"TRAN", "TRANS", "TRANSACTION", "WORK"});
     if (t[first].IsWord("BEGIN")) {
         if (tran) return Batch::Command::BeginTrans;
-        if (second != npos && t[second].IsWord("DISTRIBUTED")) RaiseSyntax("BEGIN DISTRIBUTED TRANSACTION is not supported");
-        RaiseSyntax("BEGIN ... END blocks are not supported");
+        if (second != npos && t[second].IsWord("DISTRIBUTED")) sql::RaiseUnsupported("BEGIN DISTRIBUTED TRANSACTION");
+        RaiseSyntax("los bloques BEGIN ... END no se admiten");
     }
     if (t[first].IsWord("COMMIT")) return Batch::Command::CommitTrans;
     // ROLLBACK TO a savepoint undoes part of the transaction and keeps it open.
     if (t[first].IsWord("ROLLBACK") && !(second != npos && t[second].IsWord("TO"))) {
         return Batch::Command::RollbackTrans;
     }
-    if (t[first].IsWord("SAVE")) RaiseSyntax("SAVE TRANSACTION is not supported");
+    if (t[first].IsWord("SAVE")) sql::RaiseUnsupported("SAVE TRANSACTION");
     return std::nullopt;
 }
 
@@ -748,7 +748,7 @@ std::optional<Step> AdaptStatement(Tokens t, Context& context);
 // IF condition statement [ELSE statement].
 Step AdaptIf(const Tokens& t, std::size_t first, Context& context) {
     const std::size_t body = FindTopLevelWord(t, first + 1, kStatementStarts);
-    if (body == npos || NextSig(t, first) == body) RaiseSyntax("IF needs a condition and a statement");
+    if (body == npos || NextSig(t, first) == body) RaiseSyntax("IF necesita una condición y una sentencia");
     // ELSE at depth 0 outside CASE ... END belongs to the IF.
     std::size_t elsePos = npos;
     int depth = 0;
@@ -771,9 +771,9 @@ Step AdaptIf(const Tokens& t, std::size_t first, Context& context) {
 
     const auto branch = [&](std::size_t from, std::size_t to, std::vector<Step>& into) {
         Tokens part = TrimTrivia(Tokens(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to)));
-        if (part.empty()) RaiseSyntax("IF ... ELSE needs a statement after ELSE");
+        if (part.empty()) RaiseSyntax("IF ... ELSE necesita una sentencia después de ELSE");
         if (StartsWithWord(part, {"BEGIN", "COMMIT", "ROLLBACK", "SAVE"})) {
-            RaiseSyntax("BEGIN ... END blocks and transaction commands inside IF are not supported");
+            RaiseSyntax("los bloques BEGIN ... END y las órdenes de transacción dentro de un IF no se admiten");
         }
         if (std::optional<Step> s = AdaptStatement(std::move(part), context)) into.push_back(std::move(*s));
     };
@@ -795,8 +795,8 @@ Step AdaptRaiserror(const Tokens& t, std::size_t first) {
     }
     const bool shaped = args.size() == 3 && args[0]->Is(TokenKind::String) && args[1]->Is(TokenKind::Number) &&
                         args[2]->Is(TokenKind::Number);
-    if (!shaped) RaiseSyntax("RAISERROR is supported only as RAISERROR('text', severity, state)");
-    if (vb::Val(args[1]->text) < 11) RaiseSyntax("RAISERROR with a severity below 11 is not supported");
+    if (!shaped) RaiseSyntax("RAISERROR se admite sólo como RAISERROR('texto', gravedad, estado)");
+    if (vb::Val(args[1]->text) < 11) sql::RaiseUnsupported("RAISERROR con una gravedad menor que 11");
     std::string text = sql::LiteralValue(*args[0]);
     for (std::size_t p = text.find("%%"); p != std::string::npos; p = text.find("%%", p + 1)) text.erase(p, 1);
     Step step;
@@ -812,16 +812,16 @@ std::optional<Step> AdaptStatement(Tokens t, Context& context) {
     if (head.IsWord("GO")) {
         const std::size_t next = NextSig(t, first);
         if (next == npos || (t[next].Is(TokenKind::Number) && NextSig(t, next) == npos)) return std::nullopt;
-        RaiseSyntax("GO must stand on a line of its own");
+        RaiseSyntax("GO debe estar solo en su línea");
     }
     if (head.IsWord("SET")) {
         const std::size_t option = NextSig(t, first);
         if (option != npos && IsWordIn(t[option], kDroppedSetOptions)) return std::nullopt;
-        RaiseSyntax("SET " + (option == npos ? std::string() : ascii::Upper(t[option].text)) + " is not supported");
+        sql::RaiseUnsupported("SET " + (option == npos ? std::string() : ascii::Upper(t[option].text)));
     }
     if (head.IsWord("IF")) return AdaptIf(t, first, context);
     if (IsWordIn(head, {"EXEC", "EXECUTE", "DECLARE", "PRINT", "USE", "GRANT", "REVOKE", "MERGE", "TRUNCATE"})) {
-        RaiseSyntax(ascii::Upper(head.text) + " is not supported");
+        sql::RaiseUnsupported(ascii::Upper(head.text));
     }
     Step step;
     step.changesRows = IsWordIn(head, {"INSERT", "UPDATE", "DELETE", "REPLACE"});
@@ -901,11 +901,11 @@ Batch AdaptBatch(std::string_view sqlServerText, const ColumnsLookup& columns) {
                 ++open;
                 break;
             case Batch::Command::CommitTrans:
-                if (open == 0) RaiseSyntax("COMMIT TRANSACTION without its BEGIN TRANSACTION in the same batch is not supported");
+                if (open == 0) sql::RaiseUnsupported("COMMIT TRANSACTION sin su BEGIN TRANSACTION en el mismo lote");
                 --open;
                 break;
             case Batch::Command::RollbackTrans:
-                RaiseSyntax("ROLLBACK TRANSACTION inside a batch is not supported (a batch that fails is rolled back whole)");
+                RaiseSyntax("ROLLBACK TRANSACTION dentro de un lote no se admite (un lote que falla se deshace entero)");
             case Batch::Command::None:
                 break;
         }

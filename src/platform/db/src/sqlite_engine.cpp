@@ -279,12 +279,11 @@ int BindValue(sqlite3_stmt* st, int index, const vb::Variant& value) {
 // Values are bound to one statement, one value to each of its markers.
 void CheckMarkers(const Batch& batch, const std::vector<vb::Variant>& values) {
     if (batch.markers != values.size()) {
-        sql::RaiseSyntax("The statement holds " + std::to_string(batch.markers) + " \"?\" markers and " +
-                         std::to_string(values.size()) + " values were given");
+        sql::RaiseSyntax(sql::MarkersMismatch(batch.markers, values.size()));
     }
     const bool single = batch.command == Batch::Command::None && batch.steps.size() == 1 &&
                         batch.steps[0].kind == Step::Kind::Sql && !batch.opensTransaction;
-    if (!values.empty() && !single) sql::RaiseSyntax("Values are bound only to a single statement");
+    if (!values.empty() && !single) sql::RaiseSyntax("sólo una sentencia sola recibe valores, no un lote de varias");
 }
 
 // ---- The engine -----------------------------------------------------------------
@@ -392,7 +391,7 @@ public:
     ResultSet OpenSchema(int schema, const std::vector<vb::Variant>& restrictions) override {
         if (schema == adSchemaTables) return SchemaTables(restrictions);
         if (schema == adSchemaColumns) return SchemaColumns(restrictions);
-        throw vb::Error(3251, "Object or provider is not capable of performing requested operation.", kSqliteSource);
+        vb::RaiseStandard(kErrNotCapable, {}, kSqliteSource);
     }
 
     void SetCommandTimeout(long seconds) override {
@@ -497,7 +496,7 @@ private:
             sqlite3_stmt* rest = nullptr;
             const int rc = sqlite3_prepare_v2(db_, tail, -1, &rest, nullptr);
             sqlite3_finalize(rest);
-            if (rest || rc != SQLITE_OK) sql::RaiseSyntax("More than one statement on a line: " + std::string(tail));
+            if (rest || rc != SQLITE_OK) sql::RaiseSyntax("hay más de una sentencia en una línea: " + std::string(tail));
         }
         return st;
     }

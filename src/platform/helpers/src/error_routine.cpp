@@ -1,7 +1,6 @@
 #include "helpers/error_routine.h"
 
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <utility>
@@ -140,10 +139,10 @@ std::string ErrorLogPath(const std::string& gLogErr) {
 
 bool AppendErrorLog(const std::string& logPath, std::string_view line) {
     // The log may hold what the operator saw of the data: owner-only.
-    const int err = vb::AppendPrivately(logPath, line);
-    if (err == 0) return true;
-    std::cerr << "Tarvolin: cannot write the error log " << logPath << ": " << std::strerror(err)
-              << "\nTarvolin: " << line << std::flush;
+    const std::string why = vb::AppendPrivately(logPath, line);
+    if (why.empty()) return true;
+    std::cerr << "Tarvolin: cannot write the error log " << logPath << ": " << why << "\nTarvolin: " << line
+              << std::flush;
     return false;
 }
 

@@ -53,7 +53,7 @@ std::size_t FlexGrid::Index(int row, int col) const {
 
 void FlexGrid::CheckCell(int row, int col) const {
     if (row < 0 || row >= rows_ || col < 0 || col >= cols_) {
-        throw vb::Error(kErrSubscriptRange, "Subscript out of range");
+        vb::RaiseStandard(kErrSubscriptRange);
     }
 }
 
@@ -91,27 +91,27 @@ void FlexGrid::Resize(int rows, int cols) {
 }
 
 void FlexGrid::SetRows(int rows) {
-    if (rows < 0) throw vb::Error(kErrInvalidRow, "Invalid Row value");
+    if (rows < 0) vb::RaiseStandard(kErrInvalidRow);
     if (rows == rows_) return;
     Resize(rows, cols_);
     emit LayoutChanged();
 }
 
 void FlexGrid::SetCols(int cols) {
-    if (cols < 0) throw vb::Error(kErrInvalidCol, "Invalid Col value");
+    if (cols < 0) vb::RaiseStandard(kErrInvalidCol);
     if (cols == cols_) return;
     Resize(rows_, cols);
     emit LayoutChanged();
 }
 
 void FlexGrid::SetFixedRows(int fixedRows) {
-    if (fixedRows < 0 || fixedRows > rows_) throw vb::Error(kErrInvalidRow, "Invalid Row value");
+    if (fixedRows < 0 || fixedRows > rows_) vb::RaiseStandard(kErrInvalidRow);
     fixedRows_ = fixedRows;
     emit LayoutChanged();
 }
 
 void FlexGrid::SetFixedCols(int fixedCols) {
-    if (fixedCols < 0 || fixedCols > cols_) throw vb::Error(kErrInvalidCol, "Invalid Col value");
+    if (fixedCols < 0 || fixedCols > cols_) vb::RaiseStandard(kErrInvalidCol);
     fixedCols_ = fixedCols;
     emit LayoutChanged();
 }
@@ -128,29 +128,29 @@ void FlexGrid::MoveCurrent(int row, int col) {
 }
 
 void FlexGrid::SetRow(int row) {
-    if (row < 0 || row >= rows_) throw vb::Error(kErrInvalidRow, "Invalid Row value");
+    if (row < 0 || row >= rows_) vb::RaiseStandard(kErrInvalidRow);
     MoveCurrent(row, col_);
 }
 
 void FlexGrid::SetCol(int col) {
-    if (col < 0 || col >= cols_) throw vb::Error(kErrInvalidCol, "Invalid Col value");
+    if (col < 0 || col >= cols_) vb::RaiseStandard(kErrInvalidCol);
     MoveCurrent(row_, col);
 }
 
 void FlexGrid::MoveToCell(int row, int col) {
-    if (row < 0 || row >= rows_) throw vb::Error(kErrInvalidRow, "Invalid Row value");
-    if (col < 0 || col >= cols_) throw vb::Error(kErrInvalidCol, "Invalid Col value");
+    if (row < 0 || row >= rows_) vb::RaiseStandard(kErrInvalidRow);
+    if (col < 0 || col >= cols_) vb::RaiseStandard(kErrInvalidCol);
     MoveCurrent(row, col);
 }
 
 void FlexGrid::SetRowSel(int row) {
-    if (row < 0 || row >= rows_) throw vb::Error(kErrInvalidRow, "Invalid Row value");
+    if (row < 0 || row >= rows_) vb::RaiseStandard(kErrInvalidRow);
     rowSel_ = row;
     emit SelectionChanged();
 }
 
 void FlexGrid::SetColSel(int col) {
-    if (col < 0 || col >= cols_) throw vb::Error(kErrInvalidCol, "Invalid Col value");
+    if (col < 0 || col >= cols_) vb::RaiseStandard(kErrInvalidCol);
     colSel_ = col;
     emit SelectionChanged();
 }
@@ -169,22 +169,22 @@ void FlexGrid::SetTextMatrix(int row, int col, std::string text) {
 }
 
 const std::string& FlexGrid::TextArray(int index) const {
-    if (cols_ == 0 || index < 0) throw vb::Error(kErrSubscriptRange, "Subscript out of range");
+    if (cols_ == 0 || index < 0) vb::RaiseStandard(kErrSubscriptRange);
     return TextMatrix(index / cols_, index % cols_);
 }
 
 void FlexGrid::SetTextArray(int index, std::string text) {
-    if (cols_ == 0 || index < 0) throw vb::Error(kErrSubscriptRange, "Subscript out of range");
+    if (cols_ == 0 || index < 0) vb::RaiseStandard(kErrSubscriptRange);
     SetTextMatrix(index / cols_, index % cols_, std::move(text));
 }
 
 long FlexGrid::ColWidth(int col) const {
-    if (col < 0 || col >= cols_) throw vb::Error(kErrSubscriptRange, "Subscript out of range");
+    if (col < 0 || col >= cols_) vb::RaiseStandard(kErrSubscriptRange);
     return colWidths_[static_cast<std::size_t>(col)];
 }
 
 void FlexGrid::SetColWidth(int col, long twips) {
-    if (col < 0 || col >= cols_ || twips < 0) throw vb::Error(kErrSubscriptRange, "Subscript out of range");
+    if (col < 0 || col >= cols_ || twips < 0) vb::RaiseStandard(kErrSubscriptRange);
     long& width = colWidths_[static_cast<std::size_t>(col)];
     if (width == twips) return;
     width = twips;
@@ -192,13 +192,13 @@ void FlexGrid::SetColWidth(int col, long twips) {
 }
 
 int FlexGrid::ColAlignment(int col) const {
-    if (col < 0 || col >= cols_) throw vb::Error(kErrSubscriptRange, "Subscript out of range");
+    if (col < 0 || col >= cols_) vb::RaiseStandard(kErrSubscriptRange);
     return colAlignments_[static_cast<std::size_t>(col)];
 }
 
 void FlexGrid::SetColAlignment(int col, int alignment) {
     if (col < 0 || col >= cols_ || alignment < flexAlignLeftTop || alignment > flexAlignGeneral) {
-        throw vb::Error(kErrSubscriptRange, "Subscript out of range");
+        vb::RaiseStandard(kErrSubscriptRange);
     }
     int& current = colAlignments_[static_cast<std::size_t>(col)];
     if (current == alignment) return;

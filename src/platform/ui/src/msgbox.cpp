@@ -29,7 +29,7 @@ std::string EffectiveTitle(const std::string& title) { return title.empty() ? kD
 void RequireWidgets(const char* what, const std::string& title) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         throw vb::Error(vb::kErrInternal,
-                        std::string("Cannot show ") + what + " \"" + title + "\": the program has no windows",
+                        std::string("No se puede mostrar ") + what + " \"" + title + "\": el programa no tiene ventanas",
                         vb::kDefaultSource);
     }
 }
@@ -253,7 +253,7 @@ namespace {
 class QtOperator final : public Operator {
 public:
     int MsgBox(const std::string& prompt, int style, const std::string& title, const std::string& details) override {
-        RequireWidgets("the message", title);
+        RequireWidgets("el mensaje", title);
         const NormalPointer pointer;
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(QString::fromStdString(title));
@@ -277,7 +277,7 @@ public:
 
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                         const std::string& defaultText) override {
-        RequireWidgets("the input box", title);
+        RequireWidgets("el cuadro de entrada", title);
         const NormalPointer pointer;
         QInputDialog dialog(QApplication::activeWindow());
         dialog.setWindowTitle(QString::fromStdString(title));
@@ -288,7 +288,7 @@ public:
     }
 
     void ShowModal(QWidget& form) override {
-        RequireWidgets("the form", form.windowTitle().toStdString());
+        RequireWidgets("el formulario", form.windowTitle().toStdString());
         const NormalPointer pointer;
         if (auto* dialog = qobject_cast<QDialog*>(&form)) {
             dialog->exec();
@@ -315,7 +315,7 @@ public:
     // of the program; the events are pumped at each call, so that it paints
     // and its button answers.
     bool Waiting(const std::string& prompt, const std::string& title) override {
-        RequireWidgets("the wait notice", title);
+        RequireWidgets("el aviso de espera", title);
         if (!notice_) {
             notice_ = new QProgressDialog;
             notice_->setWindowTitle(QString::fromStdString(title));

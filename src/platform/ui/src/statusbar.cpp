@@ -29,7 +29,7 @@ StatusBarPanel& StatusBar::AddPanel(std::string key, std::string text, int stret
 }
 
 StatusBarPanel& StatusBar::Panels(long index) {
-    if (index < 1 || index > PanelCount()) vb::Raise(kErrIndexOutOfBounds, "Index out of bounds");
+    if (index < 1 || index > PanelCount()) vb::RaiseStandard(kErrIndexOutOfBounds);
     return *panels_[static_cast<std::size_t>(index - 1)];
 }
 
@@ -37,7 +37,7 @@ StatusBarPanel& StatusBar::Panels(std::string_view key) {
     for (const auto& panel : panels_) {
         if (vb::Equals(panel->Key(), key)) return *panel;
     }
-    vb::Raise(kErrElementNotFound, "Element not found");
+    vb::RaiseStandard(kErrElementNotFound);
 }
 
 }  // namespace ui

@@ -17,7 +17,7 @@ namespace vb {
 
 namespace {
 
-[[noreturn]] void Overflow() { Raise(kErrOverflow, "Overflow"); }
+[[noreturn]] void Overflow() { RaiseStandard(kErrOverflow); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -127,7 +127,7 @@ double Val(std::string_view text) {
 }
 
 double Round(double value, int digits) {
-    if (digits < 0) Raise(kErrInvalidCall, "Invalid procedure call or argument");
+    if (digits < 0) RaiseStandard(kErrInvalidCall);
     if (!std::isfinite(value)) return value;
     return detail::Decimal::FromDouble(value)
         .Rounded(digits, detail::HalfRounding::ToEven)
@@ -342,7 +342,7 @@ bool IsDate(std::string_view text) { return ParseDate(text).has_value(); }
 
 Date CDate(std::string_view text) {
     const std::optional<Date> date = ParseDate(text);
-    if (!date) Raise(kErrTypeMismatch, "Type mismatch");
+    if (!date) RaiseStandard(kErrTypeMismatch);
     return *date;
 }
 

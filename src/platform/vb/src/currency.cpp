@@ -13,7 +13,7 @@ namespace vb {
 
 namespace {
 
-[[noreturn]] void Overflow() { Raise(kErrOverflow, "Overflow"); }
+[[noreturn]] void Overflow() { RaiseStandard(kErrOverflow); }
 
 // The ticks of a value that is the double nearest to a whole number of
 // ten-thousandths, fewer than 10^15 of them (most stored amounts). Such a

@@ -108,7 +108,7 @@ std::function<Date()>& Clock() {
 
 Date Date::FromParts(int year, int month, int day, int hour, int minute, int second) {
     if (!detail::IsValidDate(year, month, day) || !detail::IsValidTime(hour, minute, second))
-        Raise(kErrInvalidCall, "Invalid procedure call or argument");
+        RaiseStandard(kErrInvalidCall);
     return FromSerial(detail::SerialOf(detail::DayNumber(year, month, day),
                                        hour * 3600.0 + minute * 60.0 + second));
 }
@@ -163,7 +163,7 @@ std::optional<Date> Date::FromIso(std::string_view text) {
 
 DateParts Date::Parts() const {
     if (!std::isfinite(serial_) || serial_ < kMinSerial || serial_ > kMaxSerial)
-        Raise(kErrOverflow, "Overflow");
+        RaiseStandard(kErrOverflow);
     long days = static_cast<long>(std::trunc(serial_));
     const double fraction = std::fabs(serial_ - static_cast<double>(days));
     long seconds = std::lround(fraction * 86400.0);
@@ -175,7 +175,7 @@ DateParts Date::Parts() const {
     detail::CivilFromDayNumber(days, p.year, p.month, p.day);
     // The bounds themselves (and a time rounded past the last day) fall
     // outside the years 100 to 9999.
-    if (!detail::IsValidDate(p.year, p.month, p.day)) Raise(kErrOverflow, "Overflow");
+    if (!detail::IsValidDate(p.year, p.month, p.day)) RaiseStandard(kErrOverflow);
     p.hour = static_cast<int>(seconds / 3600);
     p.minute = static_cast<int>(seconds / 60 % 60);
     p.second = static_cast<int>(seconds % 60);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "vb/error.h"
 
@@ -58,13 +59,52 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
     return content;
 }
 
-int AppendPrivately(const std::string& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
-    if (fd < 0) return errno;
+namespace {
+
+// Why a file of this status is no log the program may append to: empty for
+// a regular file of the program's user with no other name. A file of
+// another user (put there, or a hard link to it) would show the lines to
+// that user; a second name of a file of the program's own may be any other
+// file of its user's.
+std::string NotAPrivateLog(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (S_ISFIFO(st.st_mode)) return "it is a FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    if (st.st_uid != ::geteuid()) return "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    if (st.st_nlink > 1) return "the file has " + std::to_string(st.st_nlink) + " names (hard links)";
+    return {};
+}
+
+// Why a log could not be opened: what the name stands for, when that is the
+// cause, else the system's words for `err`.
+std::string OpeningFailure(const std::string& path, int err) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) {
-        ::fchmod(fd, st.st_mode & 0700);
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which a log is never written through";
+        if (std::string why = NotAPrivateLog(st); !why.empty()) return why;
     }
+    return std::strerror(err);
+}
+
+}  // namespace
+
+std::string AppendPrivately(const std::string& path, std::string_view text) {
+    // O_NOFOLLOW: a link put in the log's place is refused, not followed.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW,
+                          0600);
+    if (fd < 0) return OpeningFailure(path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return std::strerror(err);
+    }
+    if (std::string why = NotAPrivateLog(st); !why.empty()) {
+        ::close(fd);
+        return why;
+    }
+    if ((st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 0700);
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -72,11 +112,12 @@ int AppendPrivately(const std::string& path, std::string_view text) {
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            return err;
+            return std::strerror(err);
         }
         done += static_cast<std::size_t>(n);
     }
-    return ::close(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0) return std::strerror(errno);
+    return {};
 }
 
 }  // namespace vb

@@ -89,7 +89,7 @@ std::size_t FindFolded(std::string_view s, std::string_view find, std::size_t fr
 }
 
 void RequireStart(long start) {
-    if (start < 1) Raise(kErrInvalidCall, "Invalid procedure call or argument");
+    if (start < 1) RaiseStandard(kErrInvalidCall);
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ std::string Mid(std::string_view s, long start) {
 
 std::string Mid(std::string_view s, long start, long length) {
     RequireStart(start);
-    if (length < 0) Raise(kErrInvalidCall, "Invalid procedure call or argument");
+    if (length < 0) RaiseStandard(kErrInvalidCall);
     const std::string_view rest = s.substr(ByteOffsetOfChar(s, static_cast<std::size_t>(start - 1)));
     return std::string(rest.substr(0, ByteOffsetOfChar(rest, static_cast<std::size_t>(length))));
 }
@@ -201,7 +201,7 @@ std::size_t FindBytes(std::string_view s, std::string_view find, std::size_t fro
 std::string Space(std::size_t n) { return std::string(n, ' '); }
 
 std::string RepeatText(std::size_t n, std::string_view ch) {
-    if (ch.empty()) Raise(kErrInvalidCall, "Invalid procedure call or argument");
+    if (ch.empty()) RaiseStandard(kErrInvalidCall);
     const std::string_view first = ch.substr(0, detail::CharLength(ch, 0));
     std::string out;
     out.reserve(n * first.size());
@@ -210,7 +210,7 @@ std::string RepeatText(std::size_t n, std::string_view ch) {
 }
 
 std::string Chr(int code) {
-    if (code < 0 || code > 255) Raise(kErrInvalidCall, "Invalid procedure call or argument");
+    if (code < 0 || code > 255) RaiseStandard(kErrInvalidCall);
     if (code < 0x80) return std::string(1, static_cast<char>(code));
     return {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
 }

@@ -37,7 +37,7 @@ std::string DateText(const Date& date) {
     return text;
 }
 
-[[noreturn]] void InvalidUseOfNull() { Raise(kErrInvalidUseOfNull, "Invalid use of Null"); }
+[[noreturn]] void InvalidUseOfNull() { RaiseStandard(kErrInvalidUseOfNull); }
 
 }  // namespace
 
@@ -70,7 +70,7 @@ double CDbl(const Variant& value) {
             [](const Date& d) { return d.Serial(); },
             [](const std::string& s) {
                 const std::optional<double> number = ParseNumber(s);
-                if (!number) Raise(kErrTypeMismatch, "Type mismatch");
+                if (!number) RaiseStandard(kErrTypeMismatch);
                 return *number;
             },
         },

@@ -39,6 +39,8 @@ inline constexpr long kErrFail = -2147467259;                // anything else
 // vbObjectError + 50000.
 inline constexpr long kErrRaised = -2147221504 + 50000;
 inline constexpr long kNativeRaised = 50000;
+// An operation the engine cannot do (binding values where it binds none).
+inline constexpr long kErrNotCapable = 3251;
 
 enum CursorLocationEnum { adUseServer = 2, adUseClient = 3 };
 enum CursorTypeEnum { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, adOpenStatic = 3 };
@@ -170,12 +172,12 @@ public:
     virtual long Execute(const std::string& sql) = 0;
     // Runs one statement that returns no rows with its "?" markers bound, in
     // order, to `values`; the rows affected. The number of markers must be
-    // the number of values. An engine that cannot bind raises 3251 for values.
+    // the number of values. An engine that cannot bind raises kErrNotCapable for values.
     virtual long ExecuteBound(const std::string& sql, const std::vector<vb::Variant>& values);
     // Runs a query and returns its first result set.
     virtual ResultSet Query(const std::string& sql) = 0;
     // The same with its "?" markers bound, in order, to `values`, as
-    // ExecuteBound binds them. An engine that cannot bind raises 3251 for values.
+    // ExecuteBound binds them. An engine that cannot bind raises kErrNotCapable for values.
     virtual ResultSet QueryBound(const std::string& sql, const std::vector<vb::Variant>& values);
     virtual QueryCost LastQueryCost() const { return {}; }
     // Where the database stands now (opening left 0); nullopt where the
@@ -185,6 +187,10 @@ public:
     // Whether it is known from the start that nothing can be written (a
     // station without the right to write the file).
     virtual bool ReadOnly() const { return false; }
+    // Why the database reached does not take the dialect the engine was
+    // opened for (an ODBC source that is neither SQL Server nor Oracle), in
+    // Spanish; nullopt when it does.
+    virtual std::optional<std::string> DialectRefusal() const { return std::nullopt; }
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;
     virtual void RollbackTrans() = 0;
@@ -205,7 +211,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens the connection the string names (see connstring.h). User and
-    // password, when not empty, override those of the string.
+    // password, when not empty, override those of the string. A database
+    // that does not take the connection's dialect (Engine::DialectRefusal) is
+    // refused at once, the connection left closed.
     void Open(const std::string& connectionString, const std::string& user = {},
               const std::string& password = {}, long options = -1);
     void Close();

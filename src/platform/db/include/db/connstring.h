@@ -58,7 +58,9 @@ struct ConnectionTarget {
 //  - a "DSN" or "Driver" key: ODBC, SQL Server, the string as given;
 //  - anything else: ODBC, SQL Server, through the driver OdbcDriver() names:
 //    "Driver={...};Server=...;Database=...;UID=...;PWD=...;" plus the keys
-//    that are not OLE DB's own.
+//    that are not OLE DB's own; through FreeTDS (the default driver, or one
+//    whose name holds "FreeTDS" or "libtdsodbc") it ends in
+//    "ClientCharset=UTF-8;", whatever the station's locale or the string.
 // `user` and `password`, when not empty, replace those of the string.
 ConnectionTarget ResolveConnectionString(std::string_view connectionString,
                                          std::string_view user = {},

@@ -28,7 +28,10 @@ std::optional<std::string> ReadRegularFile(const std::string& path);
 // Appends `text` to a file that holds what only its owner may read (a log of
 // the company's data): a new file is created with mode 0600 whatever the
 // umask, and a file of the same owner that others may read is made
-// owner-only. 0 when written whole, else the system's error number.
-int AppendPrivately(const std::string& path, std::string_view text);
+// owner-only. The name is not followed when it is a symbolic link, and the
+// file opened must be a regular file of the program's user with no other
+// name (no hard link): a log put in another user's reach is refused. Empty
+// when written whole, else why not, in a few English words for stderr.
+std::string AppendPrivately(const std::string& path, std::string_view text);
 
 }  // namespace vb
