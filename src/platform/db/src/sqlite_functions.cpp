@@ -481,7 +481,7 @@ LikePattern ReadPattern(std::string_view text, std::optional<char32_t> escape) {
 // position on. A byte below 80 is always a character of its own (no
 // sequence takes it), so ASCII is folded and looked for byte by byte; any
 // other character is decoded.
-struct Value {
+struct LikeValue {
     std::string_view text;
 
     bool End(std::size_t t) const { return t >= text.size(); }
@@ -520,7 +520,7 @@ struct Value {
 
 // The first place from `t` on where `item` can match: a character is looked
 // for; a wildcard can match anywhere.
-std::size_t NextCandidate(char32_t item, const Value& value, std::size_t t) {
+std::size_t NextCandidate(char32_t item, const LikeValue& value, std::size_t t) {
     if (item >= kAnySequence && item <= kNothing) return t;
     return value.Find(item, t);
 }
@@ -528,7 +528,7 @@ std::size_t NextCandidate(char32_t item, const Value& value, std::size_t t) {
 // "%" matches any run of characters, "_" one. After the last "%" passed, a
 // failed match goes on from the next place the item after it matches, which
 // is enough for these two wildcards.
-bool Matches(const std::vector<char32_t>& pattern, const Value& value) {
+bool Matches(const std::vector<char32_t>& pattern, const LikeValue& value) {
     std::size_t p = 0, t = 0;
     std::size_t afterStar = std::string::npos, starT = 0;
     while (!value.End(t)) {
@@ -557,7 +557,7 @@ bool Matches(const std::vector<char32_t>& pattern, const Value& value) {
 // Whether `value` matches. A value of fewer bytes than the pattern needs
 // characters has fewer characters too.
 bool Matches(const LikePattern& pattern, std::string_view value) {
-    return value.size() >= pattern.shortest && Matches(pattern.items, Value{value});
+    return value.size() >= pattern.shortest && Matches(pattern.items, LikeValue{value});
 }
 
 // like(pattern, value[, escape]): the LIKE operator, comparing the case
