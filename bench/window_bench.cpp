@@ -21,9 +21,10 @@
 // Beside each, the smallest Qt window that shows the same page: a table of
 // the rows titled with their numbers in the list, the page label and the
 // history box, filled by hand-written raw SQLite on its own connection to the
-// same file (statements prepared once, values bound; on a station that may
-// not write, a connection opened for each press, as nothing kept can tell it
-// what changed) that reads about a page of the sort column's index: the rows
+// same file, whose LIKE folds every letter as the program's does (statements
+// prepared once, values bound; on a station that may not write, a connection
+// opened for each press, as nothing kept can tell it what changed) that
+// reads about a page of the sort column's index: the rows
 // of one value of the sort column after or before a key, ordered by the key,
 // then the next value, for a page next to one shown (whose sort values it
 // keeps) and for either end; the index alone walked to the position, for a
@@ -78,6 +79,7 @@
 #include "authorization/frm_autorizar_np_bloq.h"
 #include "authorization/tsdbgrid.h"
 #include "foundation/db_dll.h"
+#include "like_plegado.h"
 #include "listado.h"
 #include "otra_estacion.h"
 #include "tabla.h"
@@ -179,8 +181,9 @@ const Lista* gActual = &gEntera;
 // The list of the case being run.
 const Lista& LaLista() { return *gActual; }
 
-// The list a search in every column finds, as SQLite's LIKE finds it in the
-// columns the search covers (the dates only for a date); counted on first use.
+// The list a search in every column finds, as LIKE folding every letter
+// (RegistrarLikePlegado) finds it in the columns the search covers (the
+// dates only for a date); counted on first use.
 const Lista& ListaBuscada(sqlite3* db) {
     if (gBuscada.total == 0) {
         const std::string patron = std::string("'%") + kBuscado + "%'";
@@ -427,6 +430,7 @@ public:
                                                      nullptr)
                                    : OpenRaw(archivo, &db_);
         Check(rc, db_);
+        RegistrarLikePlegado(db_);
         historia_ = std::make_unique<Sentencia>(
             db_, "SELECT TC,IDCOMPROBANTE,IDCOMPLEMENTO,TIPO_ACCION,FECHAHORA,USUARIO,PC,SYSTEMUSER FROM "
                  "V_MV_CPTEACCIONES WHERE TC = 'NP' AND IDCOMPROBANTE = ?1");

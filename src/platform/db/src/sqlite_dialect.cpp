@@ -51,8 +51,9 @@ constexpr std::string_view kReservedWords[] = {
 constexpr std::string_view kComparisons[] = {"=", "<>", "!=", "<", ">", "<=",
                                                                     ">=", "!<", "!>", "=="};
 
-constexpr std::string_view kConvertTypes[] = {
-    "NVARCHAR", "VARCHAR", "CHAR",  "NCHAR",  "TEXT",     "NTEXT",    "SYSNAME",
+constexpr std::string_view kConvertTextTypes[] = {"NVARCHAR", "VARCHAR", "CHAR",  "NCHAR",
+                                                   "TEXT",     "NTEXT",   "SYSNAME"};
+constexpr std::string_view kConvertOtherTypes[] = {
     "INT",      "INTEGER", "BIGINT", "SMALLINT", "TINYINT", "BIT",
     "NUMERIC",  "DECIMAL", "MONEY", "SMALLMONEY", "FLOAT", "REAL",
     "DATETIME", "SMALLDATETIME", "DATE", "DATETIME2"};
@@ -291,13 +292,26 @@ std::string ConvertTypeName(const Tokens& t, std::size_t begin, std::size_t end)
     }
     const std::string base = type.substr(0, type.find('('));
     if (type.empty()) RaiseSyntax("CONVERT necesita el nombre de un tipo");
-    if (!In(base, kConvertTypes)) sql::RaiseUnsupported("CONVERT a " + type);
+    if (!In(base, kConvertTextTypes) && !In(base, kConvertOtherTypes)) sql::RaiseUnsupported("CONVERT a " + type);
     return type;
 }
 
-// ISNULL( becomes IFNULL(; CONVERT(type, becomes TV_CONVERT('type',. In
-// place: a rename never writes more tokens than it reads, so what is
-// written never overtakes what is still to be read.
+// Whether the CONVERT whose type is `type`, its value after `comma` up to
+// `close`, is to a text type as it stands (no length, no style) and is what
+// a LIKE compares: LIKE reads its operand as that same text, so the value
+// alone does.
+bool TextForLike(const Tokens& t, const std::string& type, std::size_t comma, std::size_t close) {
+    if (!In(type, kConvertTextTypes)) return false;
+    if (FindTopLevel(t, comma + 1, [](const Token& k) { return k.Is(TokenKind::Comma); }) != npos) return false;
+    std::size_t next = NextSig(t, close);
+    if (next != npos && t[next].IsWord("NOT")) next = NextSig(t, next);
+    return next != npos && t[next].IsWord("LIKE");
+}
+
+// ISNULL( becomes IFNULL(; CONVERT(type, becomes TV_CONVERT('type',, or
+// only ( where it is text for a LIKE (TextForLike). In place: a rename never
+// writes more tokens than it reads, so what is written never overtakes what
+// is still to be read.
 void RenameFunctions(Tokens& t, sql::TokenArena& arena) {
     std::size_t written = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -310,7 +324,13 @@ void RenameFunctions(Tokens& t, sql::TokenArena& arena) {
             const std::size_t close = MatchingParen(t, open);
             const std::size_t comma = FindTopLevel(t, open + 1, [](const Token& k) { return k.Is(TokenKind::Comma); });
             if (close == npos || comma == npos || comma > close) RaiseSyntax("CONVERT necesita un tipo y un valor");
-            const Token type = sql::MakeLiteral(ConvertTypeName(t, open + 1, comma), arena);
+            const std::string typeName = ConvertTypeName(t, open + 1, comma);
+            if (TextForLike(t, typeName, comma, close)) {
+                t[written++] = t[open];
+                i = comma;  // the value and its ")" follow as written
+                continue;
+            }
+            const Token type = sql::MakeLiteral(typeName, arena);
             t[written++] = {TokenKind::Word, "TV_CONVERT"};
             for (std::size_t j = i + 1; j <= open; ++j) t[written++] = t[j];
             t[written++] = type;

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -478,62 +477,75 @@ LikePattern ReadPattern(std::string_view text, std::optional<char32_t> escape) {
     return pattern;
 }
 
-// The folded characters of a value, in a buffer kept between rows.
-const std::vector<char32_t>& FoldedChars(std::string_view text) {
-    thread_local std::vector<char32_t> chars;
-    chars.clear();
-    auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) chars.push_back(Folded(NextChar(p, end)));
-    return chars;
-}
-
-bool IsAscii(std::string_view text) {
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t eight = 0;
-        std::memcpy(&eight, text.data() + i, 8);
-        if (eight & 0x8080808080808080u) return false;
-    }
-    for (; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-    }
-    return true;
-}
-
-// An ASCII text as the characters compared: one a byte, folded as read.
-struct AsciiFolded {
+// A value as the characters compared, read as the match goes from a byte
+// position on. A byte below 80 is always a character of its own (no
+// sequence takes it), so ASCII is folded and looked for byte by byte; any
+// other character is decoded.
+struct LikeValue {
     std::string_view text;
-    std::size_t size() const { return text.size(); }
-    char32_t operator[](std::size_t i) const { return Folded(static_cast<unsigned char>(text[i])); }
+
+    bool End(std::size_t t) const { return t >= text.size(); }
+
+    // The folded character at `t`; `t` moves past it.
+    char32_t Read(std::size_t& t) const {
+        const auto byte = static_cast<unsigned char>(text[t]);
+        if (byte < 0x80) {
+            ++t;
+            return Folded(byte);
+        }
+        const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+        const unsigned char* p = begin + t;
+        const char32_t c = Folded(NextChar(p, begin + text.size()));
+        t = static_cast<std::size_t>(p - begin);
+        return c;
+    }
+
+    // The first position from `t` whose character folds to `c`.
+    std::size_t Find(char32_t c, std::size_t t) const {
+        // The ASCII bytes that fold to `c`; where it is no ASCII, none does (80 stands for none).
+        const unsigned lower = c < 0x80 ? c : 0x80;
+        const unsigned upper = c >= 'a' && c <= 'z' ? c - ('a' - 'A') : lower;
+        for (std::size_t next = t; t < text.size(); t = next) {
+            const auto byte = static_cast<unsigned char>(text[t]);
+            if (byte < 0x80) {
+                next = t + 1;
+                if (byte == lower || byte == upper) break;
+            } else if (Read(next) == c) {
+                break;
+            }
+        }
+        return t;
+    }
 };
 
 // The first place from `t` on where `item` can match: a character is looked
 // for; a wildcard can match anywhere.
-template <class Text>
-std::size_t NextCandidate(char32_t item, const Text& text, std::size_t t) {
+std::size_t NextCandidate(char32_t item, const LikeValue& value, std::size_t t) {
     if (item >= kAnySequence && item <= kNothing) return t;
-    while (t < text.size() && text[t] != item) ++t;
-    return t;
+    return value.Find(item, t);
 }
 
 // "%" matches any run of characters, "_" one. After the last "%" passed, a
 // failed match goes on from the next place the item after it matches, which
 // is enough for these two wildcards.
-template <class Text>
-bool Matches(const std::vector<char32_t>& pattern, const Text& text) {
+bool Matches(const std::vector<char32_t>& pattern, const LikeValue& value) {
     std::size_t p = 0, t = 0;
     std::size_t afterStar = std::string::npos, starT = 0;
-    while (t < text.size()) {
+    while (!value.End(t)) {
         if (p < pattern.size() && pattern[p] == kAnySequence) {
             afterStar = ++p;
             if (p == pattern.size()) return true;  // a last "%" takes the rest
-            t = starT = NextCandidate(pattern[p], text, t);
-        } else if (p < pattern.size() && (pattern[p] == kAnyChar || pattern[p] == text[t])) {
-            ++p, ++t;
+            t = starT = NextCandidate(pattern[p], value, t);
+            continue;
+        }
+        std::size_t next = t;
+        const char32_t c = value.Read(next);
+        if (p < pattern.size() && (pattern[p] == kAnyChar || pattern[p] == c)) {
+            ++p, t = next;
         } else if (afterStar != std::string::npos) {
             p = afterStar;
-            t = starT = NextCandidate(pattern[p], text, starT + 1);
+            value.Read(starT);  // the "%" takes one character more
+            t = starT = NextCandidate(pattern[p], value, starT);
         } else {
             return false;
         }
@@ -542,13 +554,10 @@ bool Matches(const std::vector<char32_t>& pattern, const Text& text) {
     return p == pattern.size();
 }
 
-// Whether `value` matches: an ASCII value byte by byte (each of its
-// characters one byte, folded as read), any other decoded first. A value of
-// fewer bytes than the pattern needs characters has fewer characters too.
+// Whether `value` matches. A value of fewer bytes than the pattern needs
+// characters has fewer characters too.
 bool Matches(const LikePattern& pattern, std::string_view value) {
-    if (value.size() < pattern.shortest) return false;
-    if (IsAscii(value)) return Matches(pattern.items, AsciiFolded{value});
-    return Matches(pattern.items, FoldedChars(value));
+    return value.size() >= pattern.shortest && Matches(pattern.items, LikeValue{value});
 }
 
 // like(pattern, value[, escape]): the LIKE operator, comparing the case
