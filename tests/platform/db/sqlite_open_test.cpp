@@ -48,6 +48,51 @@ using testsupport::InProcessAsAnotherUser;
 
 std::string Url(const std::string& path) { return "Provider=SQLOLEDB;Data Source=" + path; }
 
+// How a station names the database file: by the file's own name, or by a
+// symbolic link to it, beside it or in another folder (the folder of the
+// link is none of the file's: the journal, the log and its index lie beside
+// the file itself).
+enum class ComoSeNombra { SuNombre, EnlaceAlLado, EnlaceDesdeOtraCarpeta };
+
+std::string NombreDeLaManera(const ::testing::TestParamInfo<ComoSeNombra>& info) {
+    switch (info.param) {
+    case ComoSeNombra::SuNombre: return "ItsOwnName";
+    case ComoSeNombra::EnlaceAlLado: return "ALinkBesideIt";
+    case ComoSeNombra::EnlaceDesdeOtraCarpeta: return "ALinkFromAnotherFolder";
+    }
+    return "?";
+}
+
+void PrintTo(ComoSeNombra como, std::ostream* os) { *os << NombreDeLaManera({como, 0}); }
+
+// Stations that name the file in each of these ways behave alike.
+class AbrirPorNombre : public ::testing::TestWithParam<ComoSeNombra> {
+protected:
+    // The name under which the stations of the test open `path`: the
+    // file's own, or a link to it made here (relative beside it, as
+    // `ln -s empresa_2026.db empresa.db` makes it).
+    std::string Nombre(const std::string& path) {
+        const std::filesystem::path archivo(path);
+        std::filesystem::path enlace;
+        switch (GetParam()) {
+        case ComoSeNombra::SuNombre: return path;
+        case ComoSeNombra::EnlaceAlLado:
+            enlace = archivo.parent_path() / "acceso.db";
+            std::filesystem::create_symlink(archivo.filename(), enlace);
+            break;
+        case ComoSeNombra::EnlaceDesdeOtraCarpeta:
+            enlace = otraCarpeta_.Path() / archivo.filename();
+            std::filesystem::remove(enlace);  // a link of a case before
+            std::filesystem::create_symlink(archivo, enlace);
+            break;
+        }
+        return enlace.string();
+    }
+
+private:
+    testsupport::TempDir otraCarpeta_;
+};
+
 // Runs SQL on a file directly, outside the layer.
 void ExecDirect(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
@@ -315,11 +360,13 @@ TEST(AbrirSqlite, ADatabaseThatMayNotBeWrittenIsReadWithNothingBesideIt) {
 
 // A station that may not write the file, started while another station has
 // it open with rows only in its write-ahead log, reads them through the log,
-// with the functions of the dialect and the texts as stored.
-TEST(AbrirSqlite, AStationThatMayNotWriteReadsThroughAnotherStationsLog) {
+// with the functions of the dialect and the texts as stored, whatever name
+// reaches the file.
+TEST_P(AbrirPorNombre, AStationThatMayNotWriteReadsThroughAnotherStationsLog) {
     const testsupport::TempDir dir;
     const std::string path = dir.File("empresa.db");
     ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT, NOMBRE VARCHAR(20));");
+    const std::string nombre = Nombre(path);
     MakeReadOnly(path, dir.Path());
     sqlite3* otra = nullptr;
     const auto opening = [&] {
@@ -331,7 +378,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteReadsThroughAnotherStationsLog) {
     const bool leyo = EndedWell(InProcessAsAnotherUserOnceOpen(opening, [&] {
         Connection cn;
         cn.RequireTables({"V_MV_CPTE"});
-        cn.Open(Url(path));
+        cn.Open(Url(nombre));
         // The connection it keeps tells whether the file changed.
         const std::optional<adodb::ChangeMark> marca = cn.CurrentChangeMark();
         return Scalar(cn, "SELECT LEN(NOMBRE) FROM V_MV_CPTE WHERE CHARINDEX('ñ', NOMBRE) = 3") == vb::Variant(4) &&
@@ -581,8 +628,10 @@ Load LoadOnce(Connection& cn) {
 // sound file is never reported as damaged. First a station adds 500 orders,
 // writes its log back into the file and closes it; then another adds and
 // unblocks orders and writes its log back, again and again, while the first
-// station goes on loading.
-TEST(AbrirSqlite, AStationThatMayNotWriteShowsWhatOthersWrite) {
+// station goes on loading. The same whatever name reaches the file: counts
+// that never were, or a sound file called damaged, come of a look beside
+// the name instead of beside the file.
+TEST_P(AbrirPorNombre, AStationThatMayNotWriteShowsWhatOthersWrite) {
     constexpr long long kPrimeras = 100;
     constexpr long long kAltas = 500;
     constexpr int kCambios = 300;
@@ -595,6 +644,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsWhatOthersWrite) {
                      "INSERT INTO V_MV_CPTE SELECT i, 1, 'bloqueada', printf('%0200d', i) FROM n;"
                      "INSERT INTO CONTROL VALUES (100);");
     ASSERT_FALSE(std::filesystem::exists(path + "-wal") || std::filesystem::exists(path + "-shm"));
+    const std::string nombre = Nombre(path);
     // Messages: the writer is ready, the reader asks for the 500 orders, they
     // are written, the reader asks for the changes, the reader loaded once more.
     int listo[2], altas[2], altasHechas[2], cambios[2], cargas[2];
@@ -651,7 +701,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsWhatOthersWrite) {
     const pid_t lectora = InProcessAsAnotherUser([&] {
         Connection cn;
         cn.RequireTables({"V_MV_CPTE"});
-        cn.Open(Url(path));
+        cn.Open(Url(nombre));
         const Load inicial = LoadOnce(cn);
         bool ok = inicial.OneState() && inicial.ordenes == kPrimeras && inicial.recorridas == kPrimeras;
         if (!ok) std::fprintf(stderr, "at the start: %s\n", inicial.Text().c_str());
@@ -802,8 +852,9 @@ void LeaveLogWithoutIndex(const std::string& path) {
 // the file before and one that opens it after. No station holds the file
 // while it cannot be read: each refusal comes at once, from one look at the
 // file, and the wait notice, which would say a station holds it, is never
-// told.
-TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
+// told. The same whatever name reaches the file: a look for the journal
+// beside the name would show the change never committed.
+TEST_P(AbrirPorNombre, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
     struct Case {
         const char* name;
         const char* setup;
@@ -819,6 +870,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
         const testsupport::TempDir dir;
         const std::string path = dir.File("empresa.db");
         ExecDirect(path, std::string(c.setup) + kBlockedOrders);
+        const std::string nombre = Nombre(path);
         MakeReadOnly(path, dir.Path());
         int abierta[2], dejada[2], vista[2], reparada[2];
         for (int* p : {abierta, dejada, vista, reparada}) ASSERT_EQ(pipe(p), 0);
@@ -835,7 +887,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
             };
             Connection antes;
             antes.RequireTables({"V_MV_CPTE"});
-            antes.Open(Url(path));
+            antes.Open(Url(nombre));
             const std::vector<vb::Variant> todas{vb::Variant(2000), vb::Variant(2000)};
             bool ok = Blocked(antes) == todas;
             Send(abierta[1]);
@@ -846,7 +898,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
             for (int carga = 0; carga < 2; ++carga) ok = refused([&] { Blocked(antes); }) && ok;
             Connection despues;
             despues.RequireTables({"V_MV_CPTE"});
-            ok = refused([&] { despues.Open(Url(path)); }) && ok;
+            ok = refused([&] { despues.Open(Url(nombre)); }) && ok;
             ok = despues.State() == adodb::adStateClosed && ok;
             adodb::SetWaitNotice({});
             adodb::SetQuietReadHook(nullptr);
@@ -857,7 +909,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
             }
             Send(vista[1]);
             if (!Receive(reparada[0])) return false;
-            despues.Open(Url(path));
+            despues.Open(Url(nombre));
             const std::vector<vb::Variant> committed{vb::Variant(c.committed), vb::Variant(c.committed)};
             for (Connection* cn : {&antes, &despues}) {
                 const std::vector<vb::Variant> seen = Blocked(*cn);
@@ -1170,8 +1222,10 @@ TEST(AbrirSqlite, TheBusyWaitOfAStartTellsTheWaitNoticeAndEndsWhenTheUserGivesUp
 // with a log of any size: empty (all written back into the file) or with
 // frames. It waits, telling the wait notice, and opens once that station
 // has written and closed the file, never making a second index of the same
-// log; then it writes too, and every row is there, the file sound.
-TEST(AbrirSqlite, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemoved) {
+// log; then it writes too, and every row is there, the file sound. The
+// same whatever name reaches the file: beside a link there is no log to
+// wait for.
+TEST_P(AbrirPorNombre, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemoved) {
     const struct {
         const char* name;
         const char* leave;
@@ -1184,6 +1238,7 @@ TEST(AbrirSqlite, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemoved) 
         const testsupport::TempDir dir;
         const std::string path = dir.File("empresa.db");
         ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (1);");
+        const std::string nombre = Nombre(path);
         int lista[2], espera[2];
         for (int* p : {lista, espera}) ASSERT_EQ(pipe(p), 0);
         const pid_t otra = InProcess([&] {
@@ -1215,7 +1270,7 @@ TEST(AbrirSqlite, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemoved) 
         cn.SetCommandTimeout(60);
         cn.RequireTables({"V_MV_CPTE"});
         try {
-            cn.Open(Url(path));
+            cn.Open(Url(nombre));
         } catch (const vb::Error& e) {
             ADD_FAILURE() << e.Description();
         }
@@ -1283,6 +1338,8 @@ bool PutBeside(Extrano kind, const std::string& name, const std::string& path, c
 }
 
 constexpr const char* kRehusada = "junto a la base de datos hay un archivo que lleva el nombre de uno de los archivos";
+// The refusal of a database file with a second name.
+constexpr const char* kSegundoNombre = "el archivo de la base de datos tiene otro nombre además de este";
 
 // A station that may write the file refuses it while a journal, a log or a
 // log's index beside it is anything but a regular file of the database's
@@ -1290,9 +1347,10 @@ constexpr const char* kRehusada = "junto a la base de datos hay un archivo que l
 // (the files only in the error log's detail), and every file stays byte for
 // byte as it was, the other database too. A station that may not write
 // reads the file beside the same files, as it reads it beside none, and
-// looking at them does not end the hold it has on the file (a second name
-// of the database closed would end it). Once the file beside is taken away,
-// the station that may write opens the file, sound.
+// looking at them does not end the hold it has on the file; but the
+// database under a second name is a database with two names, which it
+// refuses. Once the file beside is taken away, the station that may write
+// opens the file, sound.
 TEST(AbrirSqlite, AStationThatMayWriteRefusesAFileBesideItThatIsNoneOfItsOwn) {
     for (const char* modo : {"WAL", "DELETE"}) {
         for (const char* lado : {"-wal", "-journal", "-shm"}) {
@@ -1334,6 +1392,11 @@ TEST(AbrirSqlite, AStationThatMayWriteRefusesAFileBesideItThatIsNoneOfItsOwn) {
                     });
                     Connection cn;
                     cn.RequireTables({"V_MV_CPTE"});
+                    if (extrano.kind == Extrano::SegundoNombre) {
+                        const vb::Error e = ErrorOf([&] { cn.Open(Url(path)); });
+                        adodb::SetQuietReadHook(nullptr);
+                        return e.Description().rfind(kSegundoNombre, 0) == 0 && cn.State() == adodb::adStateClosed;
+                    }
                     cn.Open(Url(path));
                     const vb::Variant id = Scalar(cn, "SELECT ID FROM V_MV_CPTE");
                     if (id != vb::Variant(7) || sostenida != std::optional(true)) {
@@ -1400,6 +1463,48 @@ TEST(AbrirSqlite, AFilePutBesideTheDatabaseAfterTheLookIsRefusedWhereItIsOpened)
             for (const auto& [name, content] : before) {
                 EXPECT_TRUE(after.count(name) && after.at(name) == content) << name;
             }
+        }
+    }
+}
+
+// The same while another connection of this process holds the file, as a
+// station holds it: the opening is refused in the same words, and the
+// process keeps its hold on the file (a descriptor of the database under
+// the name beside it, closed, would end every lock the process holds on
+// it), so that the connection open goes on reading and writing the file
+// that every other station sees.
+TEST(AbrirSqlite, AFileRefusedBesideTheDatabaseLeavesTheProcessItsHoldOnTheFile) {
+    // The log and its index are there while the file is held: the journal's name is free.
+    const std::string lado = "-journal";
+    {
+        for (const Extrano tipo : {Extrano::SegundoNombre, Extrano::OtraBase}) {
+            SCOPED_TRACE(tipo == Extrano::SegundoNombre ? "the database" : "another file");
+            const testsupport::TempDir dir;
+            const std::string path = dir.File("empresa.db");
+            const std::string otra = dir.File("otra.db");
+            ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (7);");
+            ExecDirect(otra, "CREATE TABLE NOTAS (T TEXT);");
+            Connection primera;
+            primera.RequireTables({"V_MV_CPTE"});
+            primera.Open(Url(path));
+            primera.Execute("INSERT INTO V_MV_CPTE VALUES (8)");
+            ASSERT_TRUE(HeldShared(path));
+            const std::string nombre = path + lado;
+            adodb::SetQuietReadHook([&](adodb::QuietMoment moment) {
+                if (moment == adodb::QuietMoment::Looked && !std::filesystem::exists(nombre)) {
+                    EXPECT_TRUE(PutBeside(tipo, nombre, path, otra));
+                }
+            });
+            Connection segunda;
+            segunda.RequireTables({"V_MV_CPTE"});
+            const vb::Error e = ErrorOf([&] { segunda.Open(Url(path)); });
+            adodb::SetQuietReadHook({});
+            EXPECT_EQ(e.Description().rfind(kRehusada, 0), 0u) << e.Description();
+            EXPECT_TRUE(HeldShared(path)) << "the process let the file go";
+            std::filesystem::remove(nombre);
+            primera.Execute("INSERT INTO V_MV_CPTE VALUES (9)");
+            EXPECT_EQ(Scalar(primera, "SELECT SUM(ID) FROM V_MV_CPTE"), vb::Variant(24));
+            EXPECT_EQ(Scalar(primera, "PRAGMA integrity_check"), vb::Variant("ok"));
         }
     }
 }
@@ -1730,12 +1835,13 @@ struct MarkStep {
     Then then;
 };
 
-// Runs a station that may not write `path` as another user, in a process of
-// its own started before `opening` runs here; before each step it reads the
-// file, and after it reads the file three times, taking its mark each time:
-// the first as the step says, the others the same (none where there is
-// none). The steps' changes are made here, while the station waits.
-bool MarksAsTheStepsSay(const std::string& path, const std::function<void()>& opening,
+// Runs a station that may not write the file it names `nombre` as another
+// user, in a process of its own started before `opening` runs here; before
+// each step it reads the file, and after it reads the file three times,
+// taking its mark each time: the first as the step says, the others the
+// same (none where there is none). The steps' changes are made here, while
+// the station waits.
+bool MarksAsTheStepsSay(const std::string& nombre, const std::function<void()>& opening,
                         const std::vector<MarkStep>& steps) {
     int ready[2], done[2];
     if (pipe(ready) != 0 || pipe(done) != 0) return false;
@@ -1744,7 +1850,7 @@ bool MarksAsTheStepsSay(const std::string& path, const std::function<void()>& op
         close(done[1]);
         Connection cn;
         cn.RequireTables({"V_MV_CPTE"});
-        cn.Open(Url(path));
+        cn.Open(Url(nombre));
         Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE");
         std::optional<adodb::ChangeMark> before = cn.CurrentChangeMark();
         bool ok = true;
@@ -1801,10 +1907,11 @@ std::string OrdersFile(const testsupport::TempDir& dir, bool wal, bool folderRea
 // A station that may not write the file answers a mark that moves with every
 // change another station commits and stays put while none does, whether it
 // keeps a connection to the file or reads it anew at each load, in WAL mode
-// and in rollback-journal mode; where it can tell nothing (it may not watch
-// the file's folder and keeps no connection), it answers none, never one that
-// stays put while the file changes.
-TEST(AbrirSqlite, AStationThatMayNotWriteAnswersAMarkThatMovesWithEveryChange) {
+// and in rollback-journal mode, whatever name reaches the file (the watch is
+// of the file's folder, not the link's); where it can tell nothing (it may
+// not watch the file's folder and keeps no connection), it answers none,
+// never one that stays put while the file changes.
+TEST_P(AbrirPorNombre, AStationThatMayNotWriteAnswersAMarkThatMovesWithEveryChange) {
     struct Case {
         const char* name;
         bool wal;
@@ -1848,7 +1955,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteAnswersAMarkThatMovesWithEveryChange) {
                 ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
             }
         };
-        EXPECT_TRUE(MarksAsTheStepsSay(path, opening, steps));
+        EXPECT_TRUE(MarksAsTheStepsSay(Nombre(path), opening, steps));
         sqlite3_close(writer);
         std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
     }
@@ -1880,3 +1987,8 @@ TEST(AbrirSqlite, AStationThatMayNotWriteKeepsItsMarkOverALogLeftEmpty) {
     };
     EXPECT_TRUE(MarksAsTheStepsSay(path, [] {}, steps));
 }
+
+INSTANTIATE_TEST_SUITE_P(Nombres, AbrirPorNombre,
+                         ::testing::Values(ComoSeNombra::SuNombre, ComoSeNombra::EnlaceAlLado,
+                                           ComoSeNombra::EnlaceDesdeOtraCarpeta),
+                         NombreDeLaManera);
