@@ -34,6 +34,7 @@
 #include "db/wait_notice.h"
 #include "engines.h"
 #include "vb/conv.h"
+#include "vb/text.h"
 #include "vb/variant.h"
 
 namespace {
@@ -47,6 +48,9 @@ using testsupport::InProcess;
 using testsupport::InProcessAsAnotherUser;
 
 std::string Url(const std::string& path) { return "Provider=SQLOLEDB;Data Source=" + path; }
+
+// The refusal of a database file with a second name.
+constexpr const char* kSegundoNombre = "el archivo de la base de datos tiene otro nombre además de este";
 
 // How a station names the database file: by the file's own name, or by a
 // symbolic link to it, beside it or in another folder (the folder of the
@@ -304,7 +308,7 @@ void ExpectNothingOfAnotherUser(const std::filesystem::path& dir) {
     if (geteuid() != 0) return;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         struct stat st {};
-        ASSERT_EQ(stat(entry.path().c_str(), &st), 0);
+        ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
         EXPECT_NE(st.st_uid, 65534u) << entry.path();
     }
 }
@@ -1287,6 +1291,246 @@ TEST_P(AbrirPorNombre, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemo
     }
 }
 
+// A database file with a second name (a hard link, beside it or in another
+// folder) is refused at opening by every station, by either name, one that
+// may write and one that may only read: two stations on two names would
+// keep two logs of one file. One message says what to do, naming the file
+// as the user gave it; the error log names the file and its names; every
+// file stays byte for byte as it was. A copy of its own put in its place,
+// as the message says, opens.
+TEST(AbrirSqlite, ADatabaseFileWithASecondNameIsRefusedByEveryStation) {
+    for (const bool otraCarpeta : {false, true}) {
+        SCOPED_TRACE(otraCarpeta ? "the second name in another folder" : "the second name beside it");
+        const testsupport::TempDir dir, otra;
+        const std::string path = dir.File("empresa.db");
+        ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (7);");
+        const std::string segundo = (otraCarpeta ? otra : dir).File("respaldo.db");
+        ASSERT_EQ(link(path.c_str(), segundo.c_str()), 0);
+        const std::map<std::string, std::string> before = FilesIn(dir.Path());
+        // Whether opening `nombre` is refused as it must be; told on stderr otherwise.
+        const auto rehusada = [&](const std::string& nombre) {
+            Connection cn;
+            cn.RequireTables({"V_MV_CPTE"});
+            const vb::Error e = ErrorOf([&] { cn.Open(Url(nombre)); });
+            const std::string& texto = e.Description();
+            const std::string registro = adodb::LogDetail(e);
+            const std::string archivo = std::filesystem::path(nombre).filename().string();
+            const bool ok = texto.rfind(kSegundoNombre, 0) == 0 && texto.ends_with(": " + nombre) &&
+                            texto.find("cp " + archivo + " copia && mv copia " + archivo) != std::string::npos &&
+                            registro.find(std::filesystem::canonical(nombre).string() + " tiene 2 nombres") !=
+                                std::string::npos &&
+                            cn.State() == adodb::adStateClosed;
+            if (!ok) std::fprintf(stderr, "%s (%s)\n", texto.c_str(), registro.c_str());
+            return ok;
+        };
+        for (const std::string& nombre : {path, segundo}) EXPECT_TRUE(rehusada(nombre));
+        EXPECT_TRUE(FilesIn(dir.Path()) == before);
+        MakeReadOnly(path, dir.Path());
+        EXPECT_TRUE(AsAnotherUser([&] { return rehusada(path) && rehusada(segundo); }));
+        EXPECT_TRUE(FilesIn(dir.Path()) == before);
+
+        using std::filesystem::perms;
+        std::filesystem::permissions(path, perms::owner_read | perms::owner_write);
+        std::filesystem::copy_file(path, dir.File("copia"));
+        std::filesystem::rename(dir.File("copia"), path);
+        Connection cn;
+        cn.RequireTables({"V_MV_CPTE"});
+        cn.Open(Url(path));
+        cn.Execute("INSERT INTO V_MV_CPTE VALUES (8)");
+        EXPECT_EQ(Scalar(cn, "SELECT SUM(ID) FROM V_MV_CPTE"), vb::Variant(15));
+        EXPECT_EQ(testsupport::ReadFile(segundo), before.at("empresa.db")) << "the other name keeps the old file";
+    }
+}
+
+// The refusal of a station whose file no longer bears its name.
+constexpr const char* kYaNoEsElArchivo = "fue reemplazado o borrado mientras el programa lo usaba";
+
+// Where a file moved away goes.
+std::string Apartado(const std::string& path) {
+    return std::filesystem::path(path).replace_filename("apartada.db").string();
+}
+
+// What is done to the file a station has open, by the name given or by the
+// file's own: another file put under the name as a copy is restored
+// (`mv restore.db empresa.db`), the file moved away, the file removed, the
+// link pointed at another file.
+struct Sustitucion {
+    const char* name;
+    bool link;  // only for a station that names the file by a link
+    void (*act)(const std::string& path, const std::string& nombre, const std::string& restore);
+};
+
+constexpr Sustitucion kSustituciones[] = {
+    {"a copy renamed into its place", false,
+     [](const std::string& path, const std::string&, const std::string& restore) {
+         std::filesystem::rename(restore, path);
+     }},
+    {"moved away", false,
+     [](const std::string& path, const std::string&, const std::string&) {
+         std::filesystem::rename(path, Apartado(path));
+     }},
+    {"removed", false,
+     [](const std::string& path, const std::string&, const std::string&) { std::filesystem::remove(path); }},
+    {"the link pointed at a copy", true,
+     [](const std::string&, const std::string& nombre, const std::string& restore) {
+         std::filesystem::remove(nombre);
+         std::filesystem::create_symlink(restore, nombre);
+     }},
+};
+
+// The file `path` with ten orders in WAL mode, and beside it `restore`, a
+// copy of it with three.
+void ArchivoYCopia(const std::string& path, const std::string& restore) {
+    const std::string orders =
+        "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT, BLOQUEADA INT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO V_MV_CPTE SELECT i, 1 FROM n;";
+    ExecDirect(path, vb::Replace(orders, "?", "10"));
+    ExecDirect(restore, vb::Replace(orders, "?", "3"));
+}
+
+// Whether `load` fails as a station whose file no longer bears its name
+// fails: in plain words naming the file as the user gave it, the error log
+// naming what it is now; told on stderr otherwise.
+bool YaNoEsElArchivo(const std::function<void()>& load, const std::string& nombre) {
+    try {
+        load();
+    } catch (const vb::Error& e) {
+        const bool ok = adodb::DatabaseFileGone(e) && e.Description().find(kYaNoEsElArchivo) != std::string::npos &&
+                        e.Description().find(nombre) != std::string::npos &&
+                        adodb::FailureReason(e).find(kYaNoEsElArchivo) != std::string::npos &&
+                        !adodb::LogDetail(e).empty();
+        if (!ok) std::fprintf(stderr, "%s (%s)\n", e.Description().c_str(), adodb::LogDetail(e).c_str());
+        return ok;
+    }
+    std::fprintf(stderr, "the station went on\n");
+    return false;
+}
+
+// A station that may write, with the file open, whose file another file
+// replaces under the name (a copy restored by renaming it into place), or
+// which is moved away or removed: from then on it writes nothing and reads
+// nothing, each change and each load saying so (never a success that the
+// file under the name does not hold), and the file under the name holds
+// nothing of it; a transaction begun before is not committed. The same
+// whatever name reaches the file, and where that name is a link, when the
+// link is pointed at another file.
+TEST_P(AbrirPorNombre, AStationThatMayWriteWritesNothingOnceItsFileNoLongerBearsItsName) {
+    for (const Sustitucion& sustitucion : kSustituciones) {
+        if (sustitucion.link && GetParam() == ComoSeNombra::SuNombre) continue;
+        SCOPED_TRACE(sustitucion.name);
+        const testsupport::TempDir dir;
+        const std::string path = dir.File("empresa.db");
+        const std::string restore = dir.File("restore.db");
+        ArchivoYCopia(path, restore);
+        const std::string copia = testsupport::ReadFile(restore);
+        const std::string nombre = Nombre(path);
+        Connection cn;
+        cn.RequireTables({"V_MV_CPTE"});
+        cn.Open(Url(nombre));
+        cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 1");
+        cn.BeginTrans();
+        cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 2");
+
+        sustitucion.act(path, nombre, restore);
+        const std::map<std::string, std::string> tras = FilesIn(dir.Path());
+
+        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.CommitTrans(); }, nombre));
+        cn.RollbackTrans();
+        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 3"); }, nombre));
+        EXPECT_TRUE(YaNoEsElArchivo(
+            [&] {
+                long filas = 0;
+                cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = ?", {vb::Variant(3)}, filas);
+            },
+            nombre));
+        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.BeginTrans(); }, nombre));
+        EXPECT_TRUE(YaNoEsElArchivo([&] { Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE"); }, nombre));
+        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.OpenSchema(adodb::adSchemaTables); }, nombre));
+        cn.Close();
+        // Nothing was written since: what the name stands for now is the
+        // copy as it was, and no file was made under the name. Where the link
+        // was pointed elsewhere, the file itself, under its own name, was
+        // closed as a station closes it, with the one change committed before.
+        if (std::filesystem::exists(nombre)) EXPECT_EQ(testsupport::ReadFile(nombre), copia);
+        if (!sustitucion.link) {
+            EXPECT_TRUE(FilesIn(dir.Path()) == tras);
+            continue;
+        }
+        Connection propio;
+        propio.Open(Url(path));
+        EXPECT_EQ(Scalar(propio, "SELECT COUNT(*) FROM V_MV_CPTE WHERE BLOQUEADA = 0"), vb::Variant(1));
+    }
+}
+
+// A station that may not write, with the file open, whose file is replaced
+// under its name, moved away or removed: its change mark moves (or it can
+// tell no more), and its next load says that the file no longer bears its
+// name, as does every load after it. A copy written over the file in place
+// is the same file with other contents: the mark moves, and the next load
+// shows them.
+TEST_P(AbrirPorNombre, AStationThatMayNotWriteTellsTheTruthOnceItsFileNoLongerBearsItsName) {
+    struct Caso {
+        const char* name;
+        const Sustitucion* sustitucion;  // none: a copy written over the file
+    };
+    std::vector<Caso> casos{{"a copy written over it", nullptr}};
+    for (const Sustitucion& s : kSustituciones) {
+        if (!s.link || GetParam() != ComoSeNombra::SuNombre) casos.push_back({s.name, &s});
+    }
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.name);
+        const testsupport::TempDir dir;
+        const std::string path = dir.File("empresa.db");
+        const std::string restore = dir.File("restore.db");
+        ArchivoYCopia(path, restore);
+        const std::string nombre = Nombre(path);
+        MakeReadOnly(path, dir.Path());
+        MakeReadOnly(restore, dir.Path());
+        int lista[2], hecho[2];
+        for (int* p : {lista, hecho}) ASSERT_EQ(pipe(p), 0);
+        const pid_t estacion = InProcessAsAnotherUser([&] {
+            close(lista[0]);
+            close(hecho[1]);
+            Connection cn;
+            cn.RequireTables({"V_MV_CPTE"});
+            cn.Open(Url(nombre));
+            bool ok = Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE") == vb::Variant(10);
+            const std::optional<adodb::ChangeMark> antes = cn.CurrentChangeMark();
+            Send(lista[1]);
+            if (!Receive(hecho[0])) return false;
+            const std::optional<adodb::ChangeMark> despues = cn.CurrentChangeMark();
+            if (antes && despues == antes) {
+                std::fprintf(stderr, "the mark stayed put\n");
+                ok = false;
+            }
+            if (!caso.sustitucion) {
+                const vb::Variant ordenes = Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE");
+                if (ordenes != vb::Variant(3)) std::fprintf(stderr, "%s orders shown\n", vb::CStr(ordenes).c_str());
+                return ok && ordenes == vb::Variant(3);
+            }
+            for (int carga = 0; carga < 2; ++carga) {
+                ok = YaNoEsElArchivo([&] { Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE"); }, nombre) && ok;
+            }
+            return ok;
+        });
+        close(lista[1]);
+        close(hecho[0]);
+        if (Receive(lista[0])) {
+            if (caso.sustitucion) {
+                caso.sustitucion->act(path, nombre, restore);
+            } else {
+                std::filesystem::copy_file(restore, path, std::filesystem::copy_options::overwrite_existing);
+            }
+            Send(hecho[1]);
+        }
+        close(lista[0]);
+        close(hecho[1]);
+        EXPECT_TRUE(EndedWell(estacion));
+        ExpectNothingOfAnotherUser(dir.Path());
+    }
+}
+
 // Whether a process holds the file shared (as a station holds it), seen
 // from another process.
 bool HeldShared(const std::string& path) {
@@ -1338,8 +1582,6 @@ bool PutBeside(Extrano kind, const std::string& name, const std::string& path, c
 }
 
 constexpr const char* kRehusada = "junto a la base de datos hay un archivo que lleva el nombre de uno de los archivos";
-// The refusal of a database file with a second name.
-constexpr const char* kSegundoNombre = "el archivo de la base de datos tiene otro nombre además de este";
 
 // A station that may write the file refuses it while a journal, a log or a
 // log's index beside it is anything but a regular file of the database's
