@@ -114,23 +114,18 @@ protected:
         return -1;
     }
 
-    // The orders the window's list shows, its record numbers and its label.
-    static std::vector<std::string> Mostradas(FrmAutorizarNPBloq& ventana) {
+    // The texts of a column of the window's list, row by row, but blanks:
+    // the orders it shows (their numbers), its record numbers.
+    static std::vector<std::string> Columna(FrmAutorizarNPBloq& ventana, int columna) {
         ui::FlexGrid& grid = ventana.TsDbGrid1().MsFlexGrid();
-        std::vector<std::string> numeros;
+        std::vector<std::string> textos;
         for (int r = 1; r < grid.Rows(); ++r) {
-            if (!grid.TextMatrix(r, 2).empty()) numeros.push_back(grid.TextMatrix(r, 2));
+            if (!grid.TextMatrix(r, columna).empty()) textos.push_back(grid.TextMatrix(r, columna));
         }
-        return numeros;
+        return textos;
     }
-    static std::vector<std::string> Numeros(FrmAutorizarNPBloq& ventana) {
-        ui::FlexGrid& grid = ventana.TsDbGrid1().MsFlexGrid();
-        std::vector<std::string> numeros;
-        for (int r = 1; r < grid.Rows(); ++r) {
-            if (!grid.TextMatrix(r, 0).empty()) numeros.push_back(grid.TextMatrix(r, 0));
-        }
-        return numeros;
-    }
+    static std::vector<std::string> Mostradas(FrmAutorizarNPBloq& ventana) { return Columna(ventana, 2); }
+    static std::vector<std::string> Numeros(FrmAutorizarNPBloq& ventana) { return Columna(ventana, 0); }
     static std::string Etiqueta(FrmAutorizarNPBloq& ventana) {
         return ventana.TsDbGrid1().findChild<QLabel*>("lblPaginas")->text().simplified().toStdString();
     }
@@ -146,18 +141,7 @@ protected:
         if (conAviso) operador_.AnswerMsgBox(ui::vbOK);
         ventana.Form_KeyDown(ui::vk::F1 + 1, 0);
     }
-    std::vector<std::string> LineasDelLog() const {
-        const std::filesystem::path log = home_.Path() / "TSERR.LOG";
-        if (!std::filesystem::exists(log)) return {};
-        std::vector<std::string> lineas;
-        const std::string texto = testsupport::ReadFile(log);
-        for (std::size_t desde = 0; desde < texto.size();) {
-            const std::size_t fin = std::min(texto.find('\n', desde), texto.size());
-            lineas.push_back(texto.substr(desde, fin - desde));
-            desde = fin + 1;
-        }
-        return lineas;
-    }
+    std::vector<std::string> LineasDelLog() const { return testsupport::ReadLines(home_.Path() / "TSERR.LOG"); }
 
     testsupport::TempDir home_;
     testsupport::ScopedEnv homeEnv_{"TARVOLIN_HOME", home_.Path().string()};
