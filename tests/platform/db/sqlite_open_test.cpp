@@ -1295,9 +1295,10 @@ TEST_P(AbrirPorNombre, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemo
 // folder) is refused at opening by every station, by either name, one that
 // may write and one that may only read: two stations on two names would
 // keep two logs of one file. One message says what to do, naming the file
-// as the user gave it; the error log names the file and its names; every
-// file stays byte for byte as it was. A copy of its own put in its place,
-// as the message says, opens.
+// as the user gave it; the error log names the file, how many names it has
+// and the link that led to it, where one did; every file stays byte for
+// byte as it was. A copy of its own put in its place, as the message says,
+// opens.
 TEST(AbrirSqlite, ADatabaseFileWithASecondNameIsRefusedByEveryStation) {
     for (const bool otraCarpeta : {false, true}) {
         SCOPED_TRACE(otraCarpeta ? "the second name in another folder" : "the second name beside it");
@@ -1306,6 +1307,8 @@ TEST(AbrirSqlite, ADatabaseFileWithASecondNameIsRefusedByEveryStation) {
         ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (7);");
         const std::string segundo = (otraCarpeta ? otra : dir).File("respaldo.db");
         ASSERT_EQ(link(path.c_str(), segundo.c_str()), 0);
+        const std::string enlace = otra.File("acceso.db");
+        std::filesystem::create_symlink(path, enlace);
         const std::map<std::string, std::string> before = FilesIn(dir.Path());
         // Whether opening `nombre` is refused as it must be; told on stderr otherwise.
         const auto rehusada = [&](const std::string& nombre) {
@@ -1314,19 +1317,20 @@ TEST(AbrirSqlite, ADatabaseFileWithASecondNameIsRefusedByEveryStation) {
             const vb::Error e = ErrorOf([&] { cn.Open(Url(nombre)); });
             const std::string& texto = e.Description();
             const std::string registro = adodb::LogDetail(e);
-            const std::string archivo = std::filesystem::path(nombre).filename().string();
+            const std::filesystem::path archivo = std::filesystem::canonical(nombre);
+            const std::string propio = archivo.filename().string();
+            const std::string llega = nombre == enlace ? " (" + enlace + " lleva a él)" : "";
             const bool ok = texto.rfind(kSegundoNombre, 0) == 0 && texto.ends_with(": " + nombre) &&
-                            texto.find("cp " + archivo + " copia && mv copia " + archivo) != std::string::npos &&
-                            registro.find(std::filesystem::canonical(nombre).string() + " tiene 2 nombres") !=
-                                std::string::npos &&
+                            texto.find("cp " + propio + " copia && mv copia " + propio) != std::string::npos &&
+                            registro.find(archivo.string() + llega + " tiene 2 nombres") != std::string::npos &&
                             cn.State() == adodb::adStateClosed;
             if (!ok) std::fprintf(stderr, "%s (%s)\n", texto.c_str(), registro.c_str());
             return ok;
         };
-        for (const std::string& nombre : {path, segundo}) EXPECT_TRUE(rehusada(nombre));
+        for (const std::string& nombre : {path, segundo, enlace}) EXPECT_TRUE(rehusada(nombre));
         EXPECT_TRUE(FilesIn(dir.Path()) == before);
         MakeReadOnly(path, dir.Path());
-        EXPECT_TRUE(AsAnotherUser([&] { return rehusada(path) && rehusada(segundo); }));
+        EXPECT_TRUE(AsAnotherUser([&] { return rehusada(path) && rehusada(segundo) && rehusada(enlace); }));
         EXPECT_TRUE(FilesIn(dir.Path()) == before);
 
         using std::filesystem::perms;
@@ -1391,15 +1395,17 @@ void ArchivoYCopia(const std::string& path, const std::string& restore) {
 
 // Whether `load` fails as a station whose file no longer bears its name
 // fails: in plain words naming the file as the user gave it, the error log
-// naming what it is now; told on stderr otherwise.
-bool YaNoEsElArchivo(const std::function<void()>& load, const std::string& nombre) {
+// naming the file (`path`) and the name given, and what they are now; told
+// on stderr otherwise.
+bool YaNoEsElArchivo(const std::function<void()>& load, const std::string& nombre, const std::string& path) {
     try {
         load();
     } catch (const vb::Error& e) {
+        const std::string registro = adodb::LogDetail(e);
         const bool ok = adodb::DatabaseFileGone(e) && e.Description().find(kYaNoEsElArchivo) != std::string::npos &&
                         e.Description().find(nombre) != std::string::npos &&
                         adodb::FailureReason(e).find(kYaNoEsElArchivo) != std::string::npos &&
-                        !adodb::LogDetail(e).empty();
+                        registro.find(path) != std::string::npos && registro.find(nombre) != std::string::npos;
         if (!ok) std::fprintf(stderr, "%s (%s)\n", e.Description().c_str(), adodb::LogDetail(e).c_str());
         return ok;
     }
@@ -1435,18 +1441,19 @@ TEST_P(AbrirPorNombre, AStationThatMayWriteWritesNothingOnceItsFileNoLongerBears
         sustitucion.act(path, nombre, restore);
         const std::map<std::string, std::string> tras = FilesIn(dir.Path());
 
-        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.CommitTrans(); }, nombre));
+        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.CommitTrans(); }, nombre, path));
         cn.RollbackTrans();
-        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 3"); }, nombre));
+        EXPECT_TRUE(
+            YaNoEsElArchivo([&] { cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 3"); }, nombre, path));
         EXPECT_TRUE(YaNoEsElArchivo(
             [&] {
                 long filas = 0;
                 cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = ?", {vb::Variant(3)}, filas);
             },
-            nombre));
-        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.BeginTrans(); }, nombre));
-        EXPECT_TRUE(YaNoEsElArchivo([&] { Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE"); }, nombre));
-        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.OpenSchema(adodb::adSchemaTables); }, nombre));
+            nombre, path));
+        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.BeginTrans(); }, nombre, path));
+        EXPECT_TRUE(YaNoEsElArchivo([&] { Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE"); }, nombre, path));
+        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.OpenSchema(adodb::adSchemaTables); }, nombre, path));
         cn.Close();
         // Nothing was written since: what the name stands for now is the
         // copy as it was, and no file was made under the name. Where the link
@@ -1510,7 +1517,7 @@ TEST_P(AbrirPorNombre, AStationThatMayNotWriteTellsTheTruthOnceItsFileNoLongerBe
                 return ok && ordenes == vb::Variant(3);
             }
             for (int carga = 0; carga < 2; ++carga) {
-                ok = YaNoEsElArchivo([&] { Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE"); }, nombre) && ok;
+                ok = YaNoEsElArchivo([&] { Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE"); }, nombre, path) && ok;
             }
             return ok;
         });

@@ -1479,8 +1479,8 @@ std::unique_ptr<Engine> OpenChecked(const std::string& name, long commandTimeout
     try {
         return OpenFound(file, commandTimeout, requiredTables);
     } catch (const vb::Error& e) {
-        if (file->link.empty()) throw;
         const std::string detail = LogDetail(e);
+        if (file->link.empty() || detail.find(Named(*file)) != std::string::npos) throw;
         throw vb::Error(e.Number(), e.Description(), e.Source(), e.NativeError(), e.SQLState(),
                         (detail.empty() ? "" : detail + "; ") + Named(*file));
     }
