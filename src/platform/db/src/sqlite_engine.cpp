@@ -436,11 +436,14 @@ private:
     void Rollback() { Exec("ROLLBACK"); }
 
     // The name still stands for the file this connection holds, before
-    // anything is read or written, and once a change was committed; where
-    // it does not (the file was replaced under its name, or removed), what
-    // the connection reads or writes is no longer what the other stations
-    // use, and every load and change is refused, saying so. One look at the
-    // file's path: a commit costs far more.
+    // anything is read or written, and once a change was committed (a change
+    // that went into a file replaced in that moment is not told done); where
+    // it does not (the file was replaced under its name, moved or removed),
+    // what the connection reads or writes is no longer what the other
+    // stations use, and every load and change is refused, saying so. A copy
+    // written over the file in place is no other file, and is not seen here.
+    // One look at the file's path, which the system answers from memory: a
+    // fraction of the cheapest page read.
     void StillTheFile() const {
         if (file_ && !StillNamed(*file_)) RaiseFileGone(*file_);
     }
