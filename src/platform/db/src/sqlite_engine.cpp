@@ -1004,11 +1004,18 @@ SideFiles SideFilesOf(const DatabaseFile& file) {
 
 // The first bytes of a file beside the database (`side` its suffix), fewer
 // when it is shorter; none when it cannot be read or is no file of its own:
-// a link, or the database itself under another name. Such a file is looked
-// at as a damaged one, holding nothing; the opening refuses it, and keeps it
-// open (OpenWithoutWaiting).
+// a link, the database itself under another name, a file with other names.
+// Such a file is looked at as a damaged one, holding nothing. It is looked
+// at before it is opened, so that it is not opened at every look: the
+// opening refuses it and keeps it open (OpenWithoutWaiting), as it does one
+// put in its place after the look.
 std::string FirstBytesBeside(const DatabaseFile& file, const char* side, std::size_t count) {
-    const int fd = OpenWithoutWaiting(file.Beside(side).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+    const std::string name = file.Beside(side);
+    struct stat beside {};
+    if (::lstat(name.c_str(), &beside) != 0 || !S_ISREG(beside.st_mode) || !NotItsOwn(beside, file.identity).empty()) {
+        return {};
+    }
+    const int fd = OpenWithoutWaiting(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
     if (fd < 0) return {};
     std::string bytes(count, '\0');
     const ssize_t n = ::pread(fd, bytes.data(), count, 0);
