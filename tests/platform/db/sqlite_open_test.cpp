@@ -1451,6 +1451,12 @@ TEST_P(AbrirPorNombre, AStationThatMayWriteWritesNothingOnceItsFileNoLongerBears
                 cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = ?", {vb::Variant(3)}, filas);
             },
             nombre, path));
+        EXPECT_TRUE(YaNoEsElArchivo(
+            [&] {
+                cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 3\r\n"
+                           "UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 4");
+            },
+            nombre, path));
         EXPECT_TRUE(YaNoEsElArchivo([&] { cn.BeginTrans(); }, nombre, path));
         EXPECT_TRUE(YaNoEsElArchivo([&] { Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE"); }, nombre, path));
         EXPECT_TRUE(YaNoEsElArchivo([&] { cn.OpenSchema(adodb::adSchemaTables); }, nombre, path));
@@ -1468,6 +1474,35 @@ TEST_P(AbrirPorNombre, AStationThatMayWriteWritesNothingOnceItsFileNoLongerBears
         propio.Open(Url(path));
         EXPECT_EQ(Scalar(propio, "SELECT COUNT(*) FROM V_MV_CPTE WHERE BLOQUEADA = 0"), vb::Variant(1));
     }
+}
+
+// A change that waits for another station while the file is replaced under
+// its name goes into the file the station holds once that station lets go:
+// it is not told done, since the file under the name does not hold it.
+TEST(AbrirSqlite, AChangeCommittedAsTheFileIsReplacedIsNotToldDone) {
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("empresa.db");
+    const std::string restore = dir.File("restore.db");
+    ArchivoYCopia(path, restore);
+    const std::string copia = testsupport::ReadFile(restore);
+    Connection cn;
+    cn.RequireTables({"V_MV_CPTE"});
+    cn.Open(Url(path));
+    sqlite3* otra = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &otra), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otra, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // While the change waits, the copy is put in place and the other station lets go.
+    adodb::SetWaitNotice([&](std::chrono::milliseconds) {
+        if (sqlite3_get_autocommit(otra) == 0) {
+            std::filesystem::rename(restore, path);
+            sqlite3_exec(otra, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        return true;
+    });
+    EXPECT_TRUE(YaNoEsElArchivo([&] { cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 1"); }, path, path));
+    adodb::SetWaitNotice({});
+    sqlite3_close(otra);
+    EXPECT_EQ(testsupport::ReadFile(path), copia);
 }
 
 // A station that may not write, with the file open, whose file is replaced
