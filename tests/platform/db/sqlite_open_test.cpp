@@ -161,6 +161,10 @@ TEST(AbrirSqlite, AFileThatIsNotTheDatabaseAskedForIsLeftUntouched) {
     const std::string damaged = dir.File("damaged.db");
     const std::string walLeft = dir.File("wal-left.db");
     const std::string walClosed = dir.File("wal-closed.db");
+    const std::string loop = dir.File("loop.db");
+    const std::string dangling = dir.File("dangling.db");
+    std::filesystem::create_symlink("loop.db", loop);
+    std::filesystem::create_symlink("missing.db", dangling);
     testsupport::WriteFile(foreign, "These are notes, not a database.\n");
     testsupport::WriteFile(empty, "");
     ExecDirect(other, "CREATE TABLE V_MV_CPTE (ID INT); CREATE TABLE notas (texto TEXT);");
@@ -179,6 +183,8 @@ TEST(AbrirSqlite, AFileThatIsNotTheDatabaseAskedForIsLeftUntouched) {
     };
     const Case cases[] = {
         {missing, {}, "no se pudo abrir el archivo"},
+        {dangling, {}, "no se pudo abrir el archivo (no existe)"},
+        {loop, {}, "sus enlaces simbólicos llevan de uno a otro sin llegar a ningún archivo"},
         {foreign, {}, "el archivo no es una base de datos"},
         {empty, {}, "no es una base de datos"},
         {other, {"v_mv_cpte", "V_MV_CPTEACCIONES", "ta_usuarios"},
