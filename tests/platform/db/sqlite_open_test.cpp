@@ -321,12 +321,15 @@ void ExpectNothingOfAnotherUser(const std::filesystem::path& dir) {
 
 // A database the program may not write (the file, or its folder) is read as
 // it stands: its rows show, a change fails, and nothing is left beside it
-// (a log owned by this user would stop the stations that may write).
+// (a log owned by this user would stop the stations that may write). The
+// folder that counts is the file's, also where a link from a folder the
+// user may write leads to it.
 TEST(AbrirSqlite, ADatabaseThatMayNotBeWrittenIsReadWithNothingBesideIt) {
     struct Case {
         const char* name;
         std::filesystem::perms file;
         std::filesystem::perms folder;
+        bool porEnlace = false;
     };
     using std::filesystem::perms;
     const Case cases[] = {
@@ -334,6 +337,11 @@ TEST(AbrirSqlite, ADatabaseThatMayNotBeWrittenIsReadWithNothingBesideIt) {
         {"folder read-only", perms::all & ~(perms::owner_exec | perms::group_exec | perms::others_exec),
          perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec | perms::others_read |
              perms::others_exec},
+        {"folder read-only, through a link from a folder open to all",
+         perms::all & ~(perms::owner_exec | perms::group_exec | perms::others_exec),
+         perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec | perms::others_read |
+             perms::others_exec,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,12 +356,19 @@ TEST(AbrirSqlite, ADatabaseThatMayNotBeWrittenIsReadWithNothingBesideIt) {
         }
         const std::map<std::string, std::string> before = FilesIn(dir.Path());
         ASSERT_EQ(before.size(), 1u);
+        const testsupport::TempDir abierta;
+        std::string nombre = path;
+        if (c.porEnlace) {
+            std::filesystem::permissions(abierta.Path(), perms::all);
+            nombre = abierta.File("empresa.db");
+            std::filesystem::create_symlink(path, nombre);
+        }
         std::filesystem::permissions(path, c.file);
         std::filesystem::permissions(dir.Path(), c.folder);
         const bool read = AsAnotherUser([&] {
             Connection cn;
             cn.RequireTables({"V_MV_CPTE"});
-            cn.Open(Url(path));
+            cn.Open(Url(nombre));
             const bool rows = Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE") == vb::Variant(1);
             const bool refused = testsupport::ErrorNumberOf([&] { cn.Execute("DELETE FROM V_MV_CPTE"); }) != 0;
             const bool known = cn.ReadOnly();  // from the start, for the window to say so
@@ -365,6 +380,7 @@ TEST(AbrirSqlite, ADatabaseThatMayNotBeWrittenIsReadWithNothingBesideIt) {
         std::filesystem::permissions(dir.Path(), perms::all);
         EXPECT_TRUE(read);
         EXPECT_TRUE(FilesIn(dir.Path()) == before);
+        EXPECT_EQ(FilesIn(abierta.Path()).size(), c.porEnlace ? 1u : 0u);
     }
 }
 
