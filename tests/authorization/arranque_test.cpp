@@ -57,18 +57,7 @@ protected:
         }
         return -1;
     }
-    std::vector<std::string> LineasDelLog() const {
-        const std::filesystem::path log = home_.Path() / "TSERR.LOG";
-        std::vector<std::string> lineas;
-        if (!std::filesystem::exists(log)) return lineas;
-        const std::string texto = testsupport::ReadFile(log);
-        for (std::size_t desde = 0; desde < texto.size();) {
-            const std::size_t fin = std::min(texto.find('\n', desde), texto.size());
-            lineas.push_back(texto.substr(desde, fin - desde));
-            desde = fin + 1;
-        }
-        return lineas;
-    }
+    std::vector<std::string> LineasDelLog() const { return testsupport::ReadLines(home_.Path() / "TSERR.LOG"); }
 
     testsupport::TempDir home_;
     testsupport::ScopedEnv homeEnv_{"TARVOLIN_HOME", home_.Path().string()};

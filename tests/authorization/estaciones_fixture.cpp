@@ -60,6 +60,7 @@ void MotorSinMarca::FallarSiConteo(const std::string& sql) const {
 adodb::ResultSet MotorSinMarca::Query(const std::string& sql) { return QueryBound(sql, {}); }
 
 adodb::ResultSet MotorSinMarca::QueryBound(const std::string& sql, const std::vector<vb::Variant>& values) {
+    if (antesDeConsulta) antesDeConsulta(sql);
     FallarSiConteo(sql);
     adodb::ResultSet filas = values.empty() ? cn_.Query(sql) : cn_.Query(sql, values);
     if (trasConsulta) trasConsulta(sql);

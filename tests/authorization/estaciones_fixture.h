@@ -68,7 +68,8 @@ void PrintTo(Estacion estacion, std::ostream* os);
 
 // An engine that forwards to a connection and tells nothing of changes (or,
 // while `conMarca`, what that connection tells); its counts fail while
-// `fallarConteos`, and `trasConsulta` (when set) sees each query that ran.
+// `fallarConteos`, `antesDeConsulta` (when set) sees each query before it
+// runs (and may fail it), and `trasConsulta` each query that ran.
 // With `dialecto` it speaks that dialect: set to SQL Server's, the grid
 // writes its pages as for the server (by position), and the SQLite
 // connection beneath adapts them as it adapts every statement.
@@ -77,6 +78,7 @@ public:
     explicit MotorSinMarca(adodb::Connection& cn) : cn_(cn) {}
     bool conMarca = false;
     bool fallarConteos = false;
+    std::function<void(const std::string& sql)> antesDeConsulta;
     std::function<void(const std::string& sql)> trasConsulta;
     std::optional<adodb::Dialect> dialecto;
 

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <random>
 #include <string>
 
+#include "db/wait_notice.h"
 #include "estaciones_fixture.h"
 
 namespace authorization {
@@ -865,6 +867,77 @@ TEST_F(GridPulsacionesTest, AFailedCountStopsTheTurnAndSaysSo) {
                     PaginaDeLaLista();
                 }
             }
+        }
+    });
+}
+
+// ---- A press the user abandons ---------------------------------------------------------------
+
+// On the last page, another station authorizes the orders shown; a press
+// then counts the list (the count succeeds) and its page read fails, or the
+// user gives up waiting for another station during it ("Cancelar" at the
+// notice). The press says so once and leaves what was shown as it was shown
+// (its orders, label and numbers, the count it was loaded with), so that it
+// is no current view: the next press that finds nothing more past it counts
+// the list again and shows its end as it is now, none of the orders
+// authorized among it.
+TEST_F(GridPulsacionesTest, APressWhosePageIsNotReadLeavesWhatWasShownAsItWasShown) {
+    EnLaEstacion(Estacion::SinMarca, [&] {
+        const auto esPagina = [](const std::string& sql) { return sql.rfind("SELECT COUNT(*)", 0) != 0; };
+        const struct {
+            const char* nombre;
+            std::function<void(const std::string&)> antesDeConsulta;
+            const char* dice;
+        } casos[] = {
+            {"the page read fails",
+             [&](const std::string& sql) {
+                 if (esPagina(sql)) throw vb::Error(adodb::kErrFail, "the page failed", "test");
+             },
+             "the page failed"},
+            {"the user gives up waiting during the page read",
+             [&](const std::string& sql) {
+                 if (!esPagina(sql)) return;
+                 // The engine's wait for a station that holds the file, until the user gives up.
+                 for (std::chrono::milliseconds esperado{0};; esperado += std::chrono::milliseconds(100)) {
+                     if (!adodb::NoticeWait(esperado)) break;
+                 }
+                 throw vb::Error(adodb::kErrFail, "la base está bloqueada por otro usuario (database is locked)",
+                                 "SQLite", 5);
+             },
+             "bloqueada"},
+        };
+        SinMarca()->conMarca = true;
+        for (const auto& caso : casos) {
+            SCOPED_TRACE(caso.nombre);
+            AlExtremo(30, true);
+            ASSERT_EQ(Mostradas(), Del(21, 30));
+            for (long k = 21; k <= 30; ++k) Autorizar(k);
+            const std::string etiqueta = TextoEtiqueta();
+            const std::vector<long> numeros = Numeros();
+            int avisos = 0;
+            const adodb::WaitNotice previo = adodb::SetWaitNotice([&](std::chrono::milliseconds esperado) {
+                ++avisos;
+                return esperado < std::chrono::milliseconds(500);
+            });
+            SinMarca()->antesDeConsulta = caso.antesDeConsulta;
+            TomarSentencias();
+            operator_.ClearShown();
+            for (int i = 0; i < 4; ++i) operator_.AnswerMsgBox(ui::vbOK);
+            Pulsar("cmdPrimero");
+            SinMarca()->antesDeConsulta = nullptr;
+            adodb::SetWaitNotice(previo);
+            EXPECT_EQ(Conteos(), 1u) << "the count ran";
+            EXPECT_EQ(avisos > 0, caso.dice == std::string("bloqueada"));
+            ASSERT_EQ(operator_.Shown().size(), 1u);
+            EXPECT_NE(operator_.Shown()[0].prompt.find(caso.dice), std::string::npos) << operator_.Shown()[0].prompt;
+            EXPECT_EQ(Mostradas(), Del(21, 30));
+            EXPECT_EQ(TextoEtiqueta(), etiqueta);
+            EXPECT_EQ(Numeros(), numeros);
+            EXPECT_EQ(grid_.TotalRegistros(), 30);
+
+            Pulsar("cmdSiguiente");
+            EXPECT_EQ(Mostradas(), Del(11, 20));
+            EtiquetaDeLaLista(true);
         }
     });
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -42,6 +43,8 @@ std::filesystem::path SourceDir();
 // The number of the vb::Error the call raises; 0 when it raises none.
 long ErrorNumberOf(const std::function<void()>& call);
 std::string ReadFile(const std::filesystem::path& path);
+// The lines of a text file, without their line ends; none when there is no such file.
+std::vector<std::string> ReadLines(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 
 // A process of its own that runs `body` and ends with its result: status 0

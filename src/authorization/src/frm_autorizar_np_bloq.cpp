@@ -487,13 +487,17 @@ void FrmAutorizarNPBloq::cmdAplicar_Click() {
         }
     }
 
-    {
-        const foundation::DB_Dll& db = foundation::Db();
-        const foundation::AvisoDeEspera aviso(kCargandoLaLista, db.gDBName, db.gLogErr);
-        CmdCargar_Click();
+    // A file replaced or removed under the station can be neither listed
+    // nor asked for a history: the box of the orders left says so, once.
+    if (!resultado.archivoPerdido) {
+        {
+            const foundation::DB_Dll& db = foundation::Db();
+            const foundation::AvisoDeEspera aviso(kCargandoLaLista, db.gDBName, db.gLogErr);
+            CmdCargar_Click();
+        }
+        historiaEnPausa_ = false;
+        MostrarInfoAdicional();
     }
-    historiaEnPausa_ = false;
-    MostrarInfoAdicional();
 
     if (resultado.NoAutorizadas() > 0) {
         AvisarNoAutorizadas(resultado);
@@ -565,6 +569,12 @@ bool FrmAutorizarNPBloq::AutorizarFila(const FilaElegida& fila, Resultado& resul
             motivo = adodb::FailureReason(error);
             // The user chose to stop waiting: there is nothing to ask.
             if (aviso.Cancelado()) return 0;
+            // Nor when the file is no longer the one under its name: no
+            // order can be authorized, and each is named under that reason.
+            if (adodb::DatabaseFileGone(error)) {
+                resultado.archivoPerdido = true;
+                return vb::kAnswerGoOn;
+            }
             // The box is about this order: it is the current row while it shows.
             TsDbGrid1_->MsFlexGrid().SetRow(fila.fila);
             return helpers::gFunciones().ManejaError(error);

@@ -474,7 +474,11 @@ TEST(AdodbFailureReason, NamesTheCauseInSpanish) {
     const std::vector<Case> cases = {
         {{adodb::kErrFail, "database or disk is full", "SQLite", "HY000", 13}, "disco lleno"},
         {{adodb::kErrFail, "attempt to write a readonly database", "SQLite", "HY000", 8}, "la base es de sólo lectura"},
-        {{adodb::kErrFail, "readonly", "SQLite", "HY000", 1032}, "la base es de sólo lectura"},
+        {{adodb::kErrFail, "readonly", "SQLite", "HY000", 776}, "la base es de sólo lectura"},
+        // The file moved or removed under the connection, which SQLite says too.
+        {{adodb::kErrFail, "readonly", "SQLite", "HY000", 1032},
+         "el archivo de la base fue reemplazado o borrado mientras el programa lo usaba: cierre el programa y vuelva "
+         "a abrirlo"},
         {{adodb::kErrFail, "database is locked", "SQLite", "HY000", 5}, "la base está bloqueada por otro usuario"},
         {{adodb::kErrIntegrityViolation, "rechazado", "SQLite", "23000", 1811}, "la base rechazó el cambio (rechazado)"},
         {{adodb::kErrFail, "boom", "SQLite", "HY000", 1}, "error de la base de datos (boom)"},

@@ -34,6 +34,7 @@
 #include "db/wait_notice.h"
 #include "engines.h"
 #include "vb/conv.h"
+#include "vb/text.h"
 #include "vb/variant.h"
 
 namespace {
@@ -47,6 +48,54 @@ using testsupport::InProcess;
 using testsupport::InProcessAsAnotherUser;
 
 std::string Url(const std::string& path) { return "Provider=SQLOLEDB;Data Source=" + path; }
+
+// The refusal of a database file with a second name.
+constexpr const char* kSegundoNombre = "el archivo de la base de datos tiene otro nombre además de este";
+
+// How a station names the database file: by the file's own name, or by a
+// symbolic link to it, beside it or in another folder (the folder of the
+// link is none of the file's: the journal, the log and its index lie beside
+// the file itself).
+enum class ComoSeNombra { SuNombre, EnlaceAlLado, EnlaceDesdeOtraCarpeta };
+
+std::string NombreDeLaManera(const ::testing::TestParamInfo<ComoSeNombra>& info) {
+    switch (info.param) {
+    case ComoSeNombra::SuNombre: return "ItsOwnName";
+    case ComoSeNombra::EnlaceAlLado: return "ALinkBesideIt";
+    case ComoSeNombra::EnlaceDesdeOtraCarpeta: return "ALinkFromAnotherFolder";
+    }
+    return "?";
+}
+
+void PrintTo(ComoSeNombra como, std::ostream* os) { *os << NombreDeLaManera({como, 0}); }
+
+// Stations that name the file in each of these ways behave alike.
+class AbrirPorNombre : public ::testing::TestWithParam<ComoSeNombra> {
+protected:
+    // The name under which the stations of the test open `path`: the
+    // file's own, or a link to it made here (relative beside it, as
+    // `ln -s empresa_2026.db empresa.db` makes it).
+    std::string Nombre(const std::string& path) {
+        const std::filesystem::path archivo(path);
+        std::filesystem::path enlace;
+        switch (GetParam()) {
+        case ComoSeNombra::SuNombre: return path;
+        case ComoSeNombra::EnlaceAlLado:
+            enlace = archivo.parent_path() / "acceso.db";
+            std::filesystem::create_symlink(archivo.filename(), enlace);
+            break;
+        case ComoSeNombra::EnlaceDesdeOtraCarpeta:
+            enlace = otraCarpeta_.Path() / archivo.filename();
+            std::filesystem::remove(enlace);  // a link of a case before
+            std::filesystem::create_symlink(archivo, enlace);
+            break;
+        }
+        return enlace.string();
+    }
+
+private:
+    testsupport::TempDir otraCarpeta_;
+};
 
 // Runs SQL on a file directly, outside the layer.
 void ExecDirect(const std::string& path, const std::string& sql) {
@@ -112,6 +161,10 @@ TEST(AbrirSqlite, AFileThatIsNotTheDatabaseAskedForIsLeftUntouched) {
     const std::string damaged = dir.File("damaged.db");
     const std::string walLeft = dir.File("wal-left.db");
     const std::string walClosed = dir.File("wal-closed.db");
+    const std::string loop = dir.File("loop.db");
+    const std::string dangling = dir.File("dangling.db");
+    std::filesystem::create_symlink("loop.db", loop);
+    std::filesystem::create_symlink("missing.db", dangling);
     testsupport::WriteFile(foreign, "These are notes, not a database.\n");
     testsupport::WriteFile(empty, "");
     ExecDirect(other, "CREATE TABLE V_MV_CPTE (ID INT); CREATE TABLE notas (texto TEXT);");
@@ -130,6 +183,8 @@ TEST(AbrirSqlite, AFileThatIsNotTheDatabaseAskedForIsLeftUntouched) {
     };
     const Case cases[] = {
         {missing, {}, "no se pudo abrir el archivo"},
+        {dangling, {}, "no se pudo abrir el archivo (no existe)"},
+        {loop, {}, "sus enlaces simbólicos llevan de uno a otro sin llegar a ningún archivo"},
         {foreign, {}, "el archivo no es una base de datos"},
         {empty, {}, "no es una base de datos"},
         {other, {"v_mv_cpte", "V_MV_CPTEACCIONES", "ta_usuarios"},
@@ -259,19 +314,22 @@ void ExpectNothingOfAnotherUser(const std::filesystem::path& dir) {
     if (geteuid() != 0) return;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         struct stat st {};
-        ASSERT_EQ(stat(entry.path().c_str(), &st), 0);
+        ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
         EXPECT_NE(st.st_uid, 65534u) << entry.path();
     }
 }
 
 // A database the program may not write (the file, or its folder) is read as
 // it stands: its rows show, a change fails, and nothing is left beside it
-// (a log owned by this user would stop the stations that may write).
+// (a log owned by this user would stop the stations that may write). The
+// folder that counts is the file's, also where a link from a folder the
+// user may write leads to it.
 TEST(AbrirSqlite, ADatabaseThatMayNotBeWrittenIsReadWithNothingBesideIt) {
     struct Case {
         const char* name;
         std::filesystem::perms file;
         std::filesystem::perms folder;
+        bool porEnlace = false;
     };
     using std::filesystem::perms;
     const Case cases[] = {
@@ -279,6 +337,11 @@ TEST(AbrirSqlite, ADatabaseThatMayNotBeWrittenIsReadWithNothingBesideIt) {
         {"folder read-only", perms::all & ~(perms::owner_exec | perms::group_exec | perms::others_exec),
          perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec | perms::others_read |
              perms::others_exec},
+        {"folder read-only, through a link from a folder open to all",
+         perms::all & ~(perms::owner_exec | perms::group_exec | perms::others_exec),
+         perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec | perms::others_read |
+             perms::others_exec,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,12 +356,19 @@ TEST(AbrirSqlite, ADatabaseThatMayNotBeWrittenIsReadWithNothingBesideIt) {
         }
         const std::map<std::string, std::string> before = FilesIn(dir.Path());
         ASSERT_EQ(before.size(), 1u);
+        const testsupport::TempDir abierta;
+        std::string nombre = path;
+        if (c.porEnlace) {
+            std::filesystem::permissions(abierta.Path(), perms::all);
+            nombre = abierta.File("empresa.db");
+            std::filesystem::create_symlink(path, nombre);
+        }
         std::filesystem::permissions(path, c.file);
         std::filesystem::permissions(dir.Path(), c.folder);
         const bool read = AsAnotherUser([&] {
             Connection cn;
             cn.RequireTables({"V_MV_CPTE"});
-            cn.Open(Url(path));
+            cn.Open(Url(nombre));
             const bool rows = Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE") == vb::Variant(1);
             const bool refused = testsupport::ErrorNumberOf([&] { cn.Execute("DELETE FROM V_MV_CPTE"); }) != 0;
             const bool known = cn.ReadOnly();  // from the start, for the window to say so
@@ -310,16 +380,19 @@ TEST(AbrirSqlite, ADatabaseThatMayNotBeWrittenIsReadWithNothingBesideIt) {
         std::filesystem::permissions(dir.Path(), perms::all);
         EXPECT_TRUE(read);
         EXPECT_TRUE(FilesIn(dir.Path()) == before);
+        EXPECT_EQ(FilesIn(abierta.Path()).size(), c.porEnlace ? 1u : 0u);
     }
 }
 
 // A station that may not write the file, started while another station has
 // it open with rows only in its write-ahead log, reads them through the log,
-// with the functions of the dialect and the texts as stored.
-TEST(AbrirSqlite, AStationThatMayNotWriteReadsThroughAnotherStationsLog) {
+// with the functions of the dialect and the texts as stored, whatever name
+// reaches the file.
+TEST_P(AbrirPorNombre, AStationThatMayNotWriteReadsThroughAnotherStationsLog) {
     const testsupport::TempDir dir;
     const std::string path = dir.File("empresa.db");
     ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT, NOMBRE VARCHAR(20));");
+    const std::string nombre = Nombre(path);
     MakeReadOnly(path, dir.Path());
     sqlite3* otra = nullptr;
     const auto opening = [&] {
@@ -331,7 +404,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteReadsThroughAnotherStationsLog) {
     const bool leyo = EndedWell(InProcessAsAnotherUserOnceOpen(opening, [&] {
         Connection cn;
         cn.RequireTables({"V_MV_CPTE"});
-        cn.Open(Url(path));
+        cn.Open(Url(nombre));
         // The connection it keeps tells whether the file changed.
         const std::optional<adodb::ChangeMark> marca = cn.CurrentChangeMark();
         return Scalar(cn, "SELECT LEN(NOMBRE) FROM V_MV_CPTE WHERE CHARINDEX('ñ', NOMBRE) = 3") == vb::Variant(4) &&
@@ -581,8 +654,10 @@ Load LoadOnce(Connection& cn) {
 // sound file is never reported as damaged. First a station adds 500 orders,
 // writes its log back into the file and closes it; then another adds and
 // unblocks orders and writes its log back, again and again, while the first
-// station goes on loading.
-TEST(AbrirSqlite, AStationThatMayNotWriteShowsWhatOthersWrite) {
+// station goes on loading. The same whatever name reaches the file: counts
+// that never were, or a sound file called damaged, come of a look beside
+// the name instead of beside the file.
+TEST_P(AbrirPorNombre, AStationThatMayNotWriteShowsWhatOthersWrite) {
     constexpr long long kPrimeras = 100;
     constexpr long long kAltas = 500;
     constexpr int kCambios = 300;
@@ -595,6 +670,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsWhatOthersWrite) {
                      "INSERT INTO V_MV_CPTE SELECT i, 1, 'bloqueada', printf('%0200d', i) FROM n;"
                      "INSERT INTO CONTROL VALUES (100);");
     ASSERT_FALSE(std::filesystem::exists(path + "-wal") || std::filesystem::exists(path + "-shm"));
+    const std::string nombre = Nombre(path);
     // Messages: the writer is ready, the reader asks for the 500 orders, they
     // are written, the reader asks for the changes, the reader loaded once more.
     int listo[2], altas[2], altasHechas[2], cambios[2], cargas[2];
@@ -651,7 +727,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsWhatOthersWrite) {
     const pid_t lectora = InProcessAsAnotherUser([&] {
         Connection cn;
         cn.RequireTables({"V_MV_CPTE"});
-        cn.Open(Url(path));
+        cn.Open(Url(nombre));
         const Load inicial = LoadOnce(cn);
         bool ok = inicial.OneState() && inicial.ordenes == kPrimeras && inicial.recorridas == kPrimeras;
         if (!ok) std::fprintf(stderr, "at the start: %s\n", inicial.Text().c_str());
@@ -802,8 +878,9 @@ void LeaveLogWithoutIndex(const std::string& path) {
 // the file before and one that opens it after. No station holds the file
 // while it cannot be read: each refusal comes at once, from one look at the
 // file, and the wait notice, which would say a station holds it, is never
-// told.
-TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
+// told. The same whatever name reaches the file: a look for the journal
+// beside the name would show the change never committed.
+TEST_P(AbrirPorNombre, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
     struct Case {
         const char* name;
         const char* setup;
@@ -819,6 +896,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
         const testsupport::TempDir dir;
         const std::string path = dir.File("empresa.db");
         ExecDirect(path, std::string(c.setup) + kBlockedOrders);
+        const std::string nombre = Nombre(path);
         MakeReadOnly(path, dir.Path());
         int abierta[2], dejada[2], vista[2], reparada[2];
         for (int* p : {abierta, dejada, vista, reparada}) ASSERT_EQ(pipe(p), 0);
@@ -835,7 +913,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
             };
             Connection antes;
             antes.RequireTables({"V_MV_CPTE"});
-            antes.Open(Url(path));
+            antes.Open(Url(nombre));
             const std::vector<vb::Variant> todas{vb::Variant(2000), vb::Variant(2000)};
             bool ok = Blocked(antes) == todas;
             Send(abierta[1]);
@@ -846,7 +924,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
             for (int carga = 0; carga < 2; ++carga) ok = refused([&] { Blocked(antes); }) && ok;
             Connection despues;
             despues.RequireTables({"V_MV_CPTE"});
-            ok = refused([&] { despues.Open(Url(path)); }) && ok;
+            ok = refused([&] { despues.Open(Url(nombre)); }) && ok;
             ok = despues.State() == adodb::adStateClosed && ok;
             adodb::SetWaitNotice({});
             adodb::SetQuietReadHook(nullptr);
@@ -857,7 +935,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteShowsOnlyTheCommittedState) {
             }
             Send(vista[1]);
             if (!Receive(reparada[0])) return false;
-            despues.Open(Url(path));
+            despues.Open(Url(nombre));
             const std::vector<vb::Variant> committed{vb::Variant(c.committed), vb::Variant(c.committed)};
             for (Connection* cn : {&antes, &despues}) {
                 const std::vector<vb::Variant> seen = Blocked(*cn);
@@ -1170,8 +1248,10 @@ TEST(AbrirSqlite, TheBusyWaitOfAStartTellsTheWaitNoticeAndEndsWhenTheUserGivesUp
 // with a log of any size: empty (all written back into the file) or with
 // frames. It waits, telling the wait notice, and opens once that station
 // has written and closed the file, never making a second index of the same
-// log; then it writes too, and every row is there, the file sound.
-TEST(AbrirSqlite, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemoved) {
+// log; then it writes too, and every row is there, the file sound. The
+// same whatever name reaches the file: beside a link there is no log to
+// wait for.
+TEST_P(AbrirPorNombre, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemoved) {
     const struct {
         const char* name;
         const char* leave;
@@ -1184,6 +1264,7 @@ TEST(AbrirSqlite, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemoved) 
         const testsupport::TempDir dir;
         const std::string path = dir.File("empresa.db");
         ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (1);");
+        const std::string nombre = Nombre(path);
         int lista[2], espera[2];
         for (int* p : {lista, espera}) ASSERT_EQ(pipe(p), 0);
         const pid_t otra = InProcess([&] {
@@ -1215,7 +1296,7 @@ TEST(AbrirSqlite, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemoved) 
         cn.SetCommandTimeout(60);
         cn.RequireTables({"V_MV_CPTE"});
         try {
-            cn.Open(Url(path));
+            cn.Open(Url(nombre));
         } catch (const vb::Error& e) {
             ADD_FAILURE() << e.Description();
         }
@@ -1229,6 +1310,288 @@ TEST(AbrirSqlite, AStationThatMayWriteWaitsForAStationWhoseLogsIndexWasRemoved) 
         EXPECT_EQ(dbtest::Column(cn, "SELECT ID FROM V_MV_CPTE ORDER BY ID"),
                   (std::vector<vb::Variant>{vb::Variant(1), vb::Variant(2), vb::Variant(3), vb::Variant(4)}));
         EXPECT_EQ(Scalar(cn, "PRAGMA integrity_check"), vb::Variant("ok"));
+    }
+}
+
+// A database file with a second name (a hard link, beside it or in another
+// folder) is refused at opening by every station, by either name, one that
+// may write and one that may only read: two stations on two names would
+// keep two logs of one file. One message says what to do, naming the file
+// as the user gave it; the error log names the file, how many names it has
+// and the link that led to it, where one did; every file stays byte for
+// byte as it was. A copy of its own put in its place, as the message says,
+// opens.
+TEST(AbrirSqlite, ADatabaseFileWithASecondNameIsRefusedByEveryStation) {
+    for (const bool otraCarpeta : {false, true}) {
+        SCOPED_TRACE(otraCarpeta ? "the second name in another folder" : "the second name beside it");
+        const testsupport::TempDir dir, otra;
+        const std::string path = dir.File("empresa.db");
+        ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (7);");
+        const std::string segundo = (otraCarpeta ? otra : dir).File("respaldo.db");
+        ASSERT_EQ(link(path.c_str(), segundo.c_str()), 0);
+        const std::string enlace = otra.File("acceso.db");
+        std::filesystem::create_symlink(path, enlace);
+        const std::map<std::string, std::string> before = FilesIn(dir.Path());
+        // Whether opening `nombre` is refused as it must be; told on stderr otherwise.
+        const auto rehusada = [&](const std::string& nombre) {
+            Connection cn;
+            cn.RequireTables({"V_MV_CPTE"});
+            const vb::Error e = ErrorOf([&] { cn.Open(Url(nombre)); });
+            const std::string& texto = e.Description();
+            const std::string registro = adodb::LogDetail(e);
+            const std::filesystem::path archivo = std::filesystem::canonical(nombre);
+            const std::string propio = archivo.filename().string();
+            const std::string llega = nombre == enlace ? " (" + enlace + " lleva a él)" : "";
+            const bool ok = texto.rfind(kSegundoNombre, 0) == 0 && texto.ends_with(": " + nombre) &&
+                            texto.find("cp " + propio + " copia && mv copia " + propio) != std::string::npos &&
+                            registro.find(archivo.string() + llega + " tiene 2 nombres") != std::string::npos &&
+                            cn.State() == adodb::adStateClosed;
+            if (!ok) std::fprintf(stderr, "%s (%s)\n", texto.c_str(), registro.c_str());
+            return ok;
+        };
+        for (const std::string& nombre : {path, segundo, enlace}) EXPECT_TRUE(rehusada(nombre));
+        EXPECT_TRUE(FilesIn(dir.Path()) == before);
+        MakeReadOnly(path, dir.Path());
+        EXPECT_TRUE(AsAnotherUser([&] { return rehusada(path) && rehusada(segundo) && rehusada(enlace); }));
+        EXPECT_TRUE(FilesIn(dir.Path()) == before);
+
+        using std::filesystem::perms;
+        std::filesystem::permissions(path, perms::owner_read | perms::owner_write);
+        std::filesystem::copy_file(path, dir.File("copia"));
+        std::filesystem::rename(dir.File("copia"), path);
+        Connection cn;
+        cn.RequireTables({"V_MV_CPTE"});
+        cn.Open(Url(path));
+        cn.Execute("INSERT INTO V_MV_CPTE VALUES (8)");
+        EXPECT_EQ(Scalar(cn, "SELECT SUM(ID) FROM V_MV_CPTE"), vb::Variant(15));
+        EXPECT_EQ(testsupport::ReadFile(segundo), before.at("empresa.db")) << "the other name keeps the old file";
+    }
+}
+
+// The refusal of a station whose file no longer bears its name.
+constexpr const char* kYaNoEsElArchivo = "fue reemplazado o borrado mientras el programa lo usaba";
+
+// Where a file moved away goes.
+std::string Apartado(const std::string& path) {
+    return std::filesystem::path(path).replace_filename("apartada.db").string();
+}
+
+// What is done to the file a station has open, by the name given or by the
+// file's own: another file put under the name as a copy is restored
+// (`mv restore.db empresa.db`), the file moved away, the file removed, the
+// link pointed at another file.
+struct Sustitucion {
+    const char* name;
+    bool link;  // only for a station that names the file by a link
+    void (*act)(const std::string& path, const std::string& nombre, const std::string& restore);
+};
+
+constexpr Sustitucion kSustituciones[] = {
+    {"a copy renamed into its place", false,
+     [](const std::string& path, const std::string&, const std::string& restore) {
+         std::filesystem::rename(restore, path);
+     }},
+    {"moved away", false,
+     [](const std::string& path, const std::string&, const std::string&) {
+         std::filesystem::rename(path, Apartado(path));
+     }},
+    {"removed", false,
+     [](const std::string& path, const std::string&, const std::string&) { std::filesystem::remove(path); }},
+    {"the link pointed at a copy", true,
+     [](const std::string&, const std::string& nombre, const std::string& restore) {
+         std::filesystem::remove(nombre);
+         std::filesystem::create_symlink(restore, nombre);
+     }},
+};
+
+// The file `path` with ten orders in WAL mode, and beside it `restore`, a
+// copy of it with three.
+void ArchivoYCopia(const std::string& path, const std::string& restore) {
+    const std::string orders =
+        "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT, BLOQUEADA INT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO V_MV_CPTE SELECT i, 1 FROM n;";
+    ExecDirect(path, vb::Replace(orders, "?", "10"));
+    ExecDirect(restore, vb::Replace(orders, "?", "3"));
+}
+
+// Whether `load` fails as a station whose file no longer bears its name
+// fails: in plain words naming the file as the user gave it, the error log
+// naming the file (`path`) and the name given, and what they are now; told
+// on stderr otherwise.
+bool YaNoEsElArchivo(const std::function<void()>& load, const std::string& nombre, const std::string& path) {
+    try {
+        load();
+    } catch (const vb::Error& e) {
+        const std::string registro = adodb::LogDetail(e);
+        const bool ok = adodb::DatabaseFileGone(e) && e.Description().find(kYaNoEsElArchivo) != std::string::npos &&
+                        e.Description().find(nombre) != std::string::npos &&
+                        adodb::FailureReason(e).find(kYaNoEsElArchivo) != std::string::npos &&
+                        registro.find(path) != std::string::npos && registro.find(nombre) != std::string::npos;
+        if (!ok) std::fprintf(stderr, "%s (%s)\n", e.Description().c_str(), adodb::LogDetail(e).c_str());
+        return ok;
+    }
+    std::fprintf(stderr, "the station went on\n");
+    return false;
+}
+
+// A station that may write, with the file open, whose file another file
+// replaces under the name (a copy restored by renaming it into place), or
+// which is moved away or removed: from then on it writes nothing and reads
+// nothing, each change and each load saying so (never a success that the
+// file under the name does not hold), and the file under the name holds
+// nothing of it; a transaction begun before is not committed. The same
+// whatever name reaches the file, and where that name is a link, when the
+// link is pointed at another file.
+TEST_P(AbrirPorNombre, AStationThatMayWriteWritesNothingOnceItsFileNoLongerBearsItsName) {
+    for (const Sustitucion& sustitucion : kSustituciones) {
+        if (sustitucion.link && GetParam() == ComoSeNombra::SuNombre) continue;
+        SCOPED_TRACE(sustitucion.name);
+        const testsupport::TempDir dir;
+        const std::string path = dir.File("empresa.db");
+        const std::string restore = dir.File("restore.db");
+        ArchivoYCopia(path, restore);
+        const std::string copia = testsupport::ReadFile(restore);
+        const std::string nombre = Nombre(path);
+        Connection cn;
+        cn.RequireTables({"V_MV_CPTE"});
+        cn.Open(Url(nombre));
+        cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 1");
+        cn.BeginTrans();
+        cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 2");
+
+        sustitucion.act(path, nombre, restore);
+        const std::map<std::string, std::string> tras = FilesIn(dir.Path());
+
+        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.CommitTrans(); }, nombre, path));
+        cn.RollbackTrans();
+        EXPECT_TRUE(
+            YaNoEsElArchivo([&] { cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 3"); }, nombre, path));
+        EXPECT_TRUE(YaNoEsElArchivo(
+            [&] {
+                long filas = 0;
+                cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = ?", {vb::Variant(3)}, filas);
+            },
+            nombre, path));
+        EXPECT_TRUE(YaNoEsElArchivo(
+            [&] {
+                cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 3\r\n"
+                           "UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 4");
+            },
+            nombre, path));
+        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.BeginTrans(); }, nombre, path));
+        EXPECT_TRUE(YaNoEsElArchivo([&] { Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE"); }, nombre, path));
+        EXPECT_TRUE(YaNoEsElArchivo([&] { cn.OpenSchema(adodb::adSchemaTables); }, nombre, path));
+        cn.Close();
+        // Nothing was written since: what the name stands for now is the
+        // copy as it was, and no file was made under the name. Where the link
+        // was pointed elsewhere, the file itself, under its own name, was
+        // closed as a station closes it, with the one change committed before.
+        if (std::filesystem::exists(nombre)) EXPECT_EQ(testsupport::ReadFile(nombre), copia);
+        if (!sustitucion.link) {
+            EXPECT_TRUE(FilesIn(dir.Path()) == tras);
+            continue;
+        }
+        Connection propio;
+        propio.Open(Url(path));
+        EXPECT_EQ(Scalar(propio, "SELECT COUNT(*) FROM V_MV_CPTE WHERE BLOQUEADA = 0"), vb::Variant(1));
+    }
+}
+
+// A change that waits for another station while the file is replaced under
+// its name goes into the file the station holds once that station lets go:
+// it is not told done, since the file under the name does not hold it.
+TEST(AbrirSqlite, AChangeCommittedAsTheFileIsReplacedIsNotToldDone) {
+    const testsupport::TempDir dir;
+    const std::string path = dir.File("empresa.db");
+    const std::string restore = dir.File("restore.db");
+    ArchivoYCopia(path, restore);
+    const std::string copia = testsupport::ReadFile(restore);
+    Connection cn;
+    cn.RequireTables({"V_MV_CPTE"});
+    cn.Open(Url(path));
+    sqlite3* otra = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &otra), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otra, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // While the change waits, the copy is put in place and the other station lets go.
+    adodb::SetWaitNotice([&](std::chrono::milliseconds) {
+        if (sqlite3_get_autocommit(otra) == 0) {
+            std::filesystem::rename(restore, path);
+            sqlite3_exec(otra, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        return true;
+    });
+    EXPECT_TRUE(YaNoEsElArchivo([&] { cn.Execute("UPDATE V_MV_CPTE SET BLOQUEADA = 0 WHERE ID = 1"); }, path, path));
+    adodb::SetWaitNotice({});
+    sqlite3_close(otra);
+    EXPECT_EQ(testsupport::ReadFile(path), copia);
+}
+
+// A station that may not write, with the file open, whose file is replaced
+// under its name, moved away or removed: its change mark moves (or it can
+// tell no more), and its next load says that the file no longer bears its
+// name, as does every load after it. A copy written over the file in place
+// is the same file with other contents: the mark moves, and the next load
+// shows them.
+TEST_P(AbrirPorNombre, AStationThatMayNotWriteTellsTheTruthOnceItsFileNoLongerBearsItsName) {
+    struct Caso {
+        const char* name;
+        const Sustitucion* sustitucion;  // none: a copy written over the file
+    };
+    std::vector<Caso> casos{{"a copy written over it", nullptr}};
+    for (const Sustitucion& s : kSustituciones) {
+        if (!s.link || GetParam() != ComoSeNombra::SuNombre) casos.push_back({s.name, &s});
+    }
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.name);
+        const testsupport::TempDir dir;
+        const std::string path = dir.File("empresa.db");
+        const std::string restore = dir.File("restore.db");
+        ArchivoYCopia(path, restore);
+        const std::string nombre = Nombre(path);
+        MakeReadOnly(path, dir.Path());
+        MakeReadOnly(restore, dir.Path());
+        int lista[2], hecho[2];
+        for (int* p : {lista, hecho}) ASSERT_EQ(pipe(p), 0);
+        const pid_t estacion = InProcessAsAnotherUser([&] {
+            close(lista[0]);
+            close(hecho[1]);
+            Connection cn;
+            cn.RequireTables({"V_MV_CPTE"});
+            cn.Open(Url(nombre));
+            bool ok = Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE") == vb::Variant(10);
+            const std::optional<adodb::ChangeMark> antes = cn.CurrentChangeMark();
+            Send(lista[1]);
+            if (!Receive(hecho[0])) return false;
+            const std::optional<adodb::ChangeMark> despues = cn.CurrentChangeMark();
+            if (antes && despues == antes) {
+                std::fprintf(stderr, "the mark stayed put\n");
+                ok = false;
+            }
+            if (!caso.sustitucion) {
+                const vb::Variant ordenes = Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE");
+                if (ordenes != vb::Variant(3)) std::fprintf(stderr, "%s orders shown\n", vb::CStr(ordenes).c_str());
+                return ok && ordenes == vb::Variant(3);
+            }
+            for (int carga = 0; carga < 2; ++carga) {
+                ok = YaNoEsElArchivo([&] { Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE"); }, nombre, path) && ok;
+            }
+            return ok;
+        });
+        close(lista[1]);
+        close(hecho[0]);
+        if (Receive(lista[0])) {
+            if (caso.sustitucion) {
+                caso.sustitucion->act(path, nombre, restore);
+            } else {
+                std::filesystem::copy_file(restore, path, std::filesystem::copy_options::overwrite_existing);
+            }
+            Send(hecho[1]);
+        }
+        close(lista[0]);
+        close(hecho[1]);
+        EXPECT_TRUE(EndedWell(estacion));
+        ExpectNothingOfAnotherUser(dir.Path());
     }
 }
 
@@ -1290,9 +1653,10 @@ constexpr const char* kRehusada = "junto a la base de datos hay un archivo que l
 // (the files only in the error log's detail), and every file stays byte for
 // byte as it was, the other database too. A station that may not write
 // reads the file beside the same files, as it reads it beside none, and
-// looking at them does not end the hold it has on the file (a second name
-// of the database closed would end it). Once the file beside is taken away,
-// the station that may write opens the file, sound.
+// looking at them does not end the hold it has on the file; but the
+// database under a second name is a database with two names, which it
+// refuses. Once the file beside is taken away, the station that may write
+// opens the file, sound.
 TEST(AbrirSqlite, AStationThatMayWriteRefusesAFileBesideItThatIsNoneOfItsOwn) {
     for (const char* modo : {"WAL", "DELETE"}) {
         for (const char* lado : {"-wal", "-journal", "-shm"}) {
@@ -1334,6 +1698,11 @@ TEST(AbrirSqlite, AStationThatMayWriteRefusesAFileBesideItThatIsNoneOfItsOwn) {
                     });
                     Connection cn;
                     cn.RequireTables({"V_MV_CPTE"});
+                    if (extrano.kind == Extrano::SegundoNombre) {
+                        const vb::Error e = ErrorOf([&] { cn.Open(Url(path)); });
+                        adodb::SetQuietReadHook(nullptr);
+                        return e.Description().rfind(kSegundoNombre, 0) == 0 && cn.State() == adodb::adStateClosed;
+                    }
                     cn.Open(Url(path));
                     const vb::Variant id = Scalar(cn, "SELECT ID FROM V_MV_CPTE");
                     if (id != vb::Variant(7) || sostenida != std::optional(true)) {
@@ -1400,6 +1769,48 @@ TEST(AbrirSqlite, AFilePutBesideTheDatabaseAfterTheLookIsRefusedWhereItIsOpened)
             for (const auto& [name, content] : before) {
                 EXPECT_TRUE(after.count(name) && after.at(name) == content) << name;
             }
+        }
+    }
+}
+
+// The same while another connection of this process holds the file, as a
+// station holds it: the opening is refused in the same words, and the
+// process keeps its hold on the file (a descriptor of the database under
+// the name beside it, closed, would end every lock the process holds on
+// it), so that the connection open goes on reading and writing the file
+// that every other station sees.
+TEST(AbrirSqlite, AFileRefusedBesideTheDatabaseLeavesTheProcessItsHoldOnTheFile) {
+    // The log and its index are there while the file is held: the journal's name is free.
+    const std::string lado = "-journal";
+    {
+        for (const Extrano tipo : {Extrano::SegundoNombre, Extrano::OtraBase}) {
+            SCOPED_TRACE(tipo == Extrano::SegundoNombre ? "the database" : "another file");
+            const testsupport::TempDir dir;
+            const std::string path = dir.File("empresa.db");
+            const std::string otra = dir.File("otra.db");
+            ExecDirect(path, "PRAGMA journal_mode=WAL; CREATE TABLE V_MV_CPTE (ID INT); INSERT INTO V_MV_CPTE VALUES (7);");
+            ExecDirect(otra, "CREATE TABLE NOTAS (T TEXT);");
+            Connection primera;
+            primera.RequireTables({"V_MV_CPTE"});
+            primera.Open(Url(path));
+            primera.Execute("INSERT INTO V_MV_CPTE VALUES (8)");
+            ASSERT_TRUE(HeldShared(path));
+            const std::string nombre = path + lado;
+            adodb::SetQuietReadHook([&](adodb::QuietMoment moment) {
+                if (moment == adodb::QuietMoment::Looked && !std::filesystem::exists(nombre)) {
+                    EXPECT_TRUE(PutBeside(tipo, nombre, path, otra));
+                }
+            });
+            Connection segunda;
+            segunda.RequireTables({"V_MV_CPTE"});
+            const vb::Error e = ErrorOf([&] { segunda.Open(Url(path)); });
+            adodb::SetQuietReadHook({});
+            EXPECT_EQ(e.Description().rfind(kRehusada, 0), 0u) << e.Description();
+            EXPECT_TRUE(HeldShared(path)) << "the process let the file go";
+            std::filesystem::remove(nombre);
+            primera.Execute("INSERT INTO V_MV_CPTE VALUES (9)");
+            EXPECT_EQ(Scalar(primera, "SELECT SUM(ID) FROM V_MV_CPTE"), vb::Variant(24));
+            EXPECT_EQ(Scalar(primera, "PRAGMA integrity_check"), vb::Variant("ok"));
         }
     }
 }
@@ -1730,12 +2141,13 @@ struct MarkStep {
     Then then;
 };
 
-// Runs a station that may not write `path` as another user, in a process of
-// its own started before `opening` runs here; before each step it reads the
-// file, and after it reads the file three times, taking its mark each time:
-// the first as the step says, the others the same (none where there is
-// none). The steps' changes are made here, while the station waits.
-bool MarksAsTheStepsSay(const std::string& path, const std::function<void()>& opening,
+// Runs a station that may not write the file it names `nombre` as another
+// user, in a process of its own started before `opening` runs here; before
+// each step it reads the file, and after it reads the file three times,
+// taking its mark each time: the first as the step says, the others the
+// same (none where there is none). The steps' changes are made here, while
+// the station waits.
+bool MarksAsTheStepsSay(const std::string& nombre, const std::function<void()>& opening,
                         const std::vector<MarkStep>& steps) {
     int ready[2], done[2];
     if (pipe(ready) != 0 || pipe(done) != 0) return false;
@@ -1744,7 +2156,7 @@ bool MarksAsTheStepsSay(const std::string& path, const std::function<void()>& op
         close(done[1]);
         Connection cn;
         cn.RequireTables({"V_MV_CPTE"});
-        cn.Open(Url(path));
+        cn.Open(Url(nombre));
         Scalar(cn, "SELECT COUNT(*) FROM V_MV_CPTE");
         std::optional<adodb::ChangeMark> before = cn.CurrentChangeMark();
         bool ok = true;
@@ -1801,10 +2213,11 @@ std::string OrdersFile(const testsupport::TempDir& dir, bool wal, bool folderRea
 // A station that may not write the file answers a mark that moves with every
 // change another station commits and stays put while none does, whether it
 // keeps a connection to the file or reads it anew at each load, in WAL mode
-// and in rollback-journal mode; where it can tell nothing (it may not watch
-// the file's folder and keeps no connection), it answers none, never one that
-// stays put while the file changes.
-TEST(AbrirSqlite, AStationThatMayNotWriteAnswersAMarkThatMovesWithEveryChange) {
+// and in rollback-journal mode, whatever name reaches the file (the watch is
+// of the file's folder, not the link's); where it can tell nothing (it may
+// not watch the file's folder and keeps no connection), it answers none,
+// never one that stays put while the file changes.
+TEST_P(AbrirPorNombre, AStationThatMayNotWriteAnswersAMarkThatMovesWithEveryChange) {
     struct Case {
         const char* name;
         bool wal;
@@ -1848,7 +2261,7 @@ TEST(AbrirSqlite, AStationThatMayNotWriteAnswersAMarkThatMovesWithEveryChange) {
                 ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
             }
         };
-        EXPECT_TRUE(MarksAsTheStepsSay(path, opening, steps));
+        EXPECT_TRUE(MarksAsTheStepsSay(Nombre(path), opening, steps));
         sqlite3_close(writer);
         std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
     }
@@ -1880,3 +2293,8 @@ TEST(AbrirSqlite, AStationThatMayNotWriteKeepsItsMarkOverALogLeftEmpty) {
     };
     EXPECT_TRUE(MarksAsTheStepsSay(path, [] {}, steps));
 }
+
+INSTANTIATE_TEST_SUITE_P(Nombres, AbrirPorNombre,
+                         ::testing::Values(ComoSeNombra::SuNombre, ComoSeNombra::EnlaceAlLado,
+                                           ComoSeNombra::EnlaceDesdeOtraCarpeta),
+                         NombreDeLaManera);

@@ -137,6 +137,9 @@ private:
     // blocked, by reason.
     struct Resultado {
         std::size_t autorizadas = 0;
+        // The database file was replaced or removed under the station: the
+        // list can no longer be read.
+        bool archivoPerdido = false;
         // Each reason, in the order first met, with the orders it left blocked.
         std::vector<std::pair<std::string, std::vector<std::string>>> motivos;
         std::size_t NoAutorizadas() const;

@@ -12,8 +12,14 @@
 namespace adodb {
 
 // Opens an existing SQLite database file (never creates one; ":memory:"
-// opens a fresh in-memory database). A name that stands for no regular file
-// (a folder, a FIFO) is refused before anything opens it. Before anything is
+// opens a fresh in-memory database). The file is found once, here, through
+// every link of its name (database_file.h): every look beside it and every
+// opening after asks that file. A name that stands for no regular file (a
+// folder, a FIFO), or a file with more than one name (a hard link, whose
+// second name would keep a log of its own), is refused before anything
+// opens it. Once open, every load and every change first checks that the
+// name still stands for the file, and fails (DatabaseFileGone) where another
+// file was put under it or it was moved or removed. Before anything is
 // written to it, the file, opened read-only, must read as a database with a
 // readable schema that holds every table of `requiredTables` (names compared
 // without regard to case); otherwise it and the files beside it are left

@@ -5,6 +5,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -14,13 +15,29 @@ namespace adodb {
 
 namespace {
 
+FileSystemTypeOf& TypeOfInPlace() {
+    static FileSystemTypeOf typeOf;
+    return typeOf;
+}
+
+std::optional<long> FileSystemType(const std::string& folder) {
+    if (TypeOfInPlace()) return TypeOfInPlace()(folder);
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0) return std::nullopt;
+    return static_cast<long>(fs.f_type);
+}
+
+constexpr unsigned kPlaced = IN_CREATE | IN_MOVED_TO;
+constexpr unsigned kRemoved = IN_DELETE | IN_MOVED_FROM;
+constexpr unsigned kFolderGone = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
+
+}  // namespace
+
 // File systems whose every write the system reports, by their magic number:
 // those of this computer's own disks and memory (a write under an overlay is
-// made through it). A network share, where another computer writes, is none.
-bool SeesEveryWrite(const std::string& folder) {
-    struct statfs fs {};
-    if (::statfs(folder.c_str(), &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
+// made through it).
+bool ReportsEveryWrite(long fileSystemType) {
+    switch (static_cast<unsigned long>(fileSystemType)) {
     case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
     case XFS_SUPER_MAGIC:
     case BTRFS_SUPER_MAGIC:
@@ -31,40 +48,54 @@ bool SeesEveryWrite(const std::string& folder) {
     }
 }
 
-constexpr unsigned kPlaced = IN_CREATE | IN_MOVED_TO;
-constexpr unsigned kRemoved = IN_DELETE | IN_MOVED_FROM;
-constexpr unsigned kFolderGone = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
+void SetFileSystemTypeOf(FileSystemTypeOf typeOf) { TypeOfInPlace() = std::move(typeOf); }
 
-}  // namespace
-
-std::unique_ptr<FileWatch> FileWatch::Of(const std::string& path) {
-    const std::filesystem::path file(path);
-    const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
-    if (!SeesEveryWrite(folder)) return nullptr;
+std::unique_ptr<FileWatch> FileWatch::Of(const DatabaseFile& file) {
+    // The file's own name, and the link the user named it by.
+    std::vector<std::pair<std::filesystem::path, bool>> watched{{file.path, true}};
+    if (!file.link.empty()) watched.emplace_back(file.link, false);
+    for (const auto& [name, own] : watched) {
+        const std::optional<long> type = FileSystemType(name.parent_path().string());
+        if (!type || !ReportsEveryWrite(*type)) return nullptr;
+    }
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return nullptr;
-    // The folder for the files by their names, the file itself for a write
-    // under another of its names.
-    const int watch = ::inotify_add_watch(fd, folder.c_str(),
-                                          IN_MODIFY | kPlaced | kRemoved | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
-    if (watch < 0 || ::inotify_add_watch(fd, path.c_str(), IN_MODIFY) < 0) {
+    std::vector<Name> names;
+    for (const auto& [name, own] : watched) {
+        const int folder = ::inotify_add_watch(fd, name.parent_path().c_str(),
+                                               IN_MODIFY | kPlaced | kRemoved | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        if (folder < 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        names.push_back({folder, name.filename().string(), own});
+    }
+    // The file itself, for a write under another of its names.
+    if (::inotify_add_watch(fd, file.path.c_str(), IN_MODIFY) < 0) {
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<FileWatch>(new FileWatch(fd, watch, file.filename().string()));
+    return std::unique_ptr<FileWatch>(new FileWatch(fd, std::move(names)));
 }
 
 FileWatch::~FileWatch() { ::close(fd_); }
+
+bool FileWatch::Watches(int folder) const {
+    return std::any_of(names_.begin(), names_.end(), [&](const Name& n) { return n.folder == folder; });
+}
 
 // SQLite commits a change by writing the file (in rollback-journal mode) or
 // its log (in WAL mode); the file put in place or taken away is another. A
 // log is created empty by a station that opens the file, and taken away once
 // all it held is in the file; a journal holds only what a change undoes.
-bool FileWatch::Counts(const char* name, unsigned mask) const {
+bool FileWatch::Counts(int folder, const char* name, unsigned mask) const {
     const std::string_view n(name);
-    if (n == name_) return true;
-    return n.size() == name_.size() + 4 && n.compare(0, name_.size(), name_) == 0 && n.substr(name_.size()) == "-wal" &&
-           (mask & (IN_MODIFY | IN_MOVED_TO)) != 0;
+    return std::any_of(names_.begin(), names_.end(), [&](const Name& watched) {
+        if (watched.folder != folder) return false;
+        if (n == watched.name) return true;
+        return watched.own && n.size() == watched.name.size() + 4 && n.starts_with(watched.name) &&
+               n.ends_with("-wal") && (mask & (IN_MODIFY | IN_MOVED_TO)) != 0;
+    });
 }
 
 std::optional<long long> FileWatch::Changes() {
@@ -82,11 +113,11 @@ std::optional<long long> FileWatch::Changes() {
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
                 ++changes_;  // events were lost: any of them may have been a change
-            } else if (event->wd != folder_) {
+            } else if (!Watches(event->wd)) {
                 if (event->mask & IN_MODIFY) ++changes_;  // the file itself
             } else if (event->mask & kFolderGone) {
                 ended_ = true;
-            } else if (event->len > 0 && Counts(event->name, event->mask)) {
+            } else if (event->len > 0 && Counts(event->wd, event->name, event->mask)) {
                 ++changes_;
             }
         }

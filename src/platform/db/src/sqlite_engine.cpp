@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "ascii.h"
+#include "database_file.h"
 #include "engines.h"
 #include "file_watch.h"
 #include "recent_cache.h"
@@ -195,9 +197,6 @@ const char* Reason(int code) {
     }
 }
 
-// A file that could not be opened, and why.
-std::string CannotOpen(const std::string& why) { return "no se pudo abrir el archivo (" + why + ")"; }
-
 // What a person is told of a file that cannot be read or written, in
 // Spanish, with the engine's own words after it; other failures keep the
 // engine's message.
@@ -237,6 +236,20 @@ std::string FileProblem(int code, const std::string& message) {
         state = "42000";
     }
     throw vb::Error(number, std::move(message), kSqliteSource, code, std::move(state));
+}
+
+// The file a station opened no longer bears its name: replaced by another
+// (a copy restored under it), moved away or removed. What the station would
+// read or write there is no longer what the other stations use, so it does
+// neither, and says so in the words of the people at the stations; the
+// error log names the files.
+[[noreturn]] void RaiseFileGone(const DatabaseFile& file) {
+    throw vb::Error(kErrFail,
+                    "el archivo de la base de datos (" + file.given +
+                        ") fue reemplazado o borrado mientras el programa lo usaba, y esta estación ya no lee ni "
+                        "graba nada en él. Cierre el programa y vuelva a abrirlo",
+                    kSqliteSource, SQLITE_READONLY_DBMOVED, "HY000",
+                    "se abrió " + Named(file) + "; ahora " + WhatTheNameIsNow(file));
 }
 
 struct StatementDeleter {
@@ -290,7 +303,9 @@ void CheckMarkers(const Batch& batch, const std::vector<vb::Variant>& values) {
 
 class SqliteEngine final : public Engine {
 public:
-    explicit SqliteEngine(sqlite3* db) : db_(db) {}
+    // `file`: the station's database file, whose name every load and every
+    // change checks first (none for a database in memory).
+    SqliteEngine(sqlite3* db, std::shared_ptr<const DatabaseFile> file) : db_(db), file_(std::move(file)) {}
     ~SqliteEngine() override {
         kept_.Clear();  // finalized before the connection closes
         dataVersion_.reset();
@@ -349,7 +364,10 @@ public:
     long ExecuteBound(const std::string& sql, const std::vector<vb::Variant>& values) override {
         const std::shared_ptr<const Batch> batch = Adapt(sql);
         CheckMarkers(*batch, values);
-        return Run(*batch, nullptr, values);
+        StillTheFile();
+        const long affected = Run(*batch, nullptr, values);
+        if (!InTransaction()) StillTheFile();
+        return affected;
     }
 
     ResultSet Query(const std::string& sql) override { return QueryBound(sql, {}); }
@@ -357,8 +375,11 @@ public:
     ResultSet QueryBound(const std::string& sql, const std::vector<vb::Variant>& values) override {
         const std::shared_ptr<const Batch> batch = Adapt(sql);
         CheckMarkers(*batch, values);
+        StillTheFile();
+        const sqlite3_int64 changed = sqlite3_total_changes64(db_);
         ResultSet result;
         Run(*batch, &result, values);
+        if (sqlite3_total_changes64(db_) != changed && !InTransaction()) StillTheFile();
         return result;
     }
 
@@ -383,12 +404,20 @@ public:
         }
     }
 
-    void BeginTrans() override { Exec(sqlite3_db_readonly(db_, "main") == 1 ? "BEGIN" : "BEGIN IMMEDIATE"); }
-    void CommitTrans() override { Exec("COMMIT"); }
-    void RollbackTrans() override { Exec("ROLLBACK"); }
+    void BeginTrans() override {
+        StillTheFile();
+        Begin();
+    }
+    void CommitTrans() override {
+        StillTheFile();
+        Commit();
+        StillTheFile();
+    }
+    void RollbackTrans() override { Rollback(); }
     bool InTransaction() const override { return sqlite3_get_autocommit(db_) == 0; }
 
     ResultSet OpenSchema(int schema, const std::vector<vb::Variant>& restrictions) override {
+        StillTheFile();
         if (schema == adSchemaTables) return SchemaTables(restrictions);
         if (schema == adSchemaColumns) return SchemaColumns(restrictions);
         vb::RaiseStandard(kErrNotCapable, {}, kSqliteSource);
@@ -401,6 +430,23 @@ public:
     }
 
 private:
+    void Begin() { Exec(sqlite3_db_readonly(db_, "main") == 1 ? "BEGIN" : "BEGIN IMMEDIATE"); }
+    void Commit() { Exec("COMMIT"); }
+    void Rollback() { Exec("ROLLBACK"); }
+
+    // The name still stands for the file this connection holds, before
+    // anything is read or written, and once a change was committed (a change
+    // that went into a file replaced in that moment is not told done); where
+    // it does not (the file was replaced under its name, moved or removed),
+    // what the connection reads or writes is no longer what the other
+    // stations use, and every load and change is refused, saying so. A copy
+    // written over the file in place is no other file, and is not seen here.
+    // One look at the file's path, which the system answers from memory: a
+    // fraction of the cheapest page read.
+    void StillTheFile() const {
+        if (file_ && !StillNamed(*file_)) RaiseFileGone(*file_);
+    }
+
     // While a wait notice is installed (wait_notice.h), the busy wait tells
     // it how long it has waited; otherwise it is the engine's own.
     void FollowWaitNotice() {
@@ -518,9 +564,9 @@ private:
     // Runs a batch; the first statement that returns columns fills `out`.
     long Run(const Batch& batch, ResultSet* out, const std::vector<vb::Variant>& values) {
         switch (batch.command) {
-            case Batch::Command::BeginTrans: BeginTrans(); return -1;
-            case Batch::Command::CommitTrans: CommitTrans(); return -1;
-            case Batch::Command::RollbackTrans: RollbackTrans(); return -1;
+            case Batch::Command::BeginTrans: Begin(); return -1;
+            case Batch::Command::CommitTrans: Commit(); return -1;
+            case Batch::Command::RollbackTrans: Rollback(); return -1;
             case Batch::Command::None: break;
         }
         RunState state{out, &values};
@@ -715,6 +761,7 @@ private:
     static constexpr std::size_t kCachedTextLimit = 64 * 1024;
     static constexpr std::size_t kKeptSize = 32;
     sqlite3* db_;
+    std::shared_ptr<const DatabaseFile> file_;
     bool utf8_ = false;  // the file keeps its texts in UTF-8
     QueryCost lastCost_;
     RecentCache<std::shared_ptr<const Batch>> cache_{kCacheSize};
@@ -728,10 +775,10 @@ private:
 
 // ---- Opening ----------------------------------------------------------------------
 
-// A file name as an SQLite URI with its parameters.
-std::string FileUri(const std::string& path, const char* parameters) {
+// The database file as an SQLite URI with its parameters.
+std::string FileUri(const DatabaseFile& file, const char* parameters) {
     std::string uri = "file://";
-    for (const char c : std::filesystem::absolute(path).string()) {
+    for (const char c : file.path) {
         if (c == '%' || c == '?' || c == '#') {
             static const char kHex[] = "0123456789ABCDEF";
             uri += '%';
@@ -743,13 +790,6 @@ std::string FileUri(const std::string& path, const char* parameters) {
     }
     return uri + "?" + parameters;
 }
-
-// Which file a name stands for.
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // ---- Files beside the database --------------------------------------------------
 
@@ -802,25 +842,49 @@ constexpr const char* kStrangerBeside =
 // anything but a regular file of the database's own: the engine would write
 // its journal, its log or the log's index into whatever that name stands
 // for (the database itself, another database, a device). The names are
-// those the engine uses: beside the file a link to the database leads to.
-void RefuseStrangersBeside(const std::string& path, const FileIdentity& database) {
-    std::error_code ignored;
-    const std::filesystem::path resolved = std::filesystem::canonical(path, ignored);
-    const std::string base = resolved.empty() ? path : resolved.string();
+// those the engine uses: beside the file itself.
+void RefuseStrangersBeside(const DatabaseFile& file) {
     std::string found;
     for (const char* side : kSideSuffixes) {
-        const std::string name = base + side;
-        if (const std::string what = StrangerBeside(name, database); !what.empty()) {
+        const std::string name = file.Beside(side);
+        if (const std::string what = StrangerBeside(name, file.identity); !what.empty()) {
             found += (found.empty() ? "" : "; ") + name + " " + what;
         }
     }
     if (!found.empty()) throw vb::Error(kErrFail, kStrangerBeside, kSqliteSource, SQLITE_CANTOPEN, {}, found);
 }
 
-// Whether a file the engine opened for writing, `fd` under the name `name`,
-// may be written: any file but one beside a database (by its suffix), and
-// such a file only when it is a regular file of that database's own.
-bool MayWrite(const char* name, int fd) {
+// A command a person types in the database's folder: the name as it is, or
+// between quotes where the shell would read it otherwise.
+std::string InCommand(const std::string& name) {
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+    });
+    return plain ? name : "'" + vb::Replace(name, "'", "'\\''") + "'";
+}
+
+// Every station refuses a database file with more than one name (a hard
+// link): two stations that opened it by two names would each keep a log and
+// an index of their own beside their name, and write over each other's
+// changes. The box says what to do in plain words; the error log names the
+// file and how many names it has.
+void RefuseSecondName(const DatabaseFile& file) {
+    if (file.names <= 1) return;
+    const std::string name = InCommand(std::filesystem::path(file.path).filename().string());
+    throw vb::Error(kErrFail,
+                    "el archivo de la base de datos tiene otro nombre además de este (un enlace fijo), y dos "
+                    "estaciones que lo abrieran por nombres distintos se pisarían los cambios: esta estación no lo "
+                    "abre. Con todas las estaciones cerradas, quien cuida los equipos pone en su lugar una copia "
+                    "propia, en la carpeta de la base: cp " + name + " copia && mv copia " + name +
+                        ". Después, vuelva a abrir el programa",
+                    kSqliteSource, SQLITE_CANTOPEN, {},
+                    Named(file) + " tiene " + std::to_string(file.names) + " nombres (enlaces fijos)");
+}
+
+// Whether a file the engine opened, `fd` under the name `name`, may be given
+// to it: any file but one beside a database (by its suffix), and such a file
+// only when it is a regular file of that database's own.
+bool MayBeGiven(const char* name, int fd) {
     const std::string_view opened(name);
     const auto side = std::find_if(std::begin(kSideSuffixes), std::end(kSideSuffixes),
                                    [&](std::string_view suffix) { return opened.ends_with(suffix); });
@@ -844,14 +908,18 @@ void KeepOpen(int fd) {
 // The engine opens every file without waiting: a FIFO put in the place of
 // the database (or of its log) after it was checked opens at once and reads
 // as no database, instead of holding the program for good. O_NONBLOCK
-// changes nothing for a regular file. A file beside a database that is
-// opened for writing is looked at once open, whatever was checked before:
-// one that is no regular file of the database's own (put in place after the
-// check) is not given to the engine, which fails as for a folder (without
-// trying it again read-only).
+// changes nothing for a regular file. A file beside a database is looked at
+// once open, whatever was checked before: one that is no regular file of
+// the database's own (put in place after the check) is not given to the
+// engine, which fails as for a folder (without trying it again read-only).
+// That holds for a file opened to read as well: the engine reads the first
+// byte of a journal and closes it, and the database itself under the
+// journal's name, closed, would end the locks this process holds on it
+// (through any connection). The descriptor refused stays open for that
+// reason.
 int OpenWithoutWaiting(const char* path, int flags, int mode) {
     const int fd = ::open(path, flags | O_NONBLOCK, static_cast<mode_t>(mode));
-    if (fd < 0 || (flags & O_ACCMODE) == O_RDONLY || MayWrite(path, fd)) return fd;
+    if (fd < 0 || MayBeGiven(path, fd)) return fd;
     KeepOpen(fd);
     errno = EISDIR;
     return -1;
@@ -902,7 +970,7 @@ const char* QuietVfs() {
 // is used by one thread only (adodb.h), so SQLite need not lock it on every
 // call.
 std::unique_ptr<SqliteEngine> OpenConnection(const std::string& target, int flags, long commandTimeout,
-                                             const char* vfs = nullptr) {
+                                             std::shared_ptr<const DatabaseFile> file, const char* vfs = nullptr) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(target.c_str(), &db, flags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK) {
@@ -911,40 +979,9 @@ std::unique_ptr<SqliteEngine> OpenConnection(const std::string& target, int flag
         sqlite3_close_v2(db);
         throw vb::Error(kErrFail, FileProblem(code, message), kSqliteSource, code);
     }
-    auto engine = std::make_unique<SqliteEngine>(db);
+    auto engine = std::make_unique<SqliteEngine>(db, std::move(file));
     engine->SetCommandTimeout(commandTimeout);
     return engine;
-}
-
-// Why a file cannot be opened, from the system's error number.
-std::string OpeningProblem(int err) {
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR: return CannotOpen("no existe");
-    case EACCES:
-    case EPERM: return CannotOpen("falta permiso para llegar a él");
-    case ENAMETOOLONG: return CannotOpen("el nombre es demasiado largo");
-    default: return CannotOpen("error del sistema " + std::to_string(err));
-    }
-}
-
-// The database named must be a regular file with something in it, checked
-// before anything opens it: a folder, a FIFO or a device is no database (and
-// opening a FIFO would wait for good); SQLite would take an empty file for
-// an empty database and write to it, and no database of this program is
-// empty, so such a file is left alone.
-FileIdentity RegularFile(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        throw vb::Error(kErrFail, OpeningProblem(errno), kSqliteSource, SQLITE_CANTOPEN);
-    }
-    if (std::string reason = vb::NonRegularReason(st.st_mode); !reason.empty()) {
-        throw vb::Error(kErrFail, std::move(reason), kSqliteSource, SQLITE_CANTOPEN);
-    }
-    if (st.st_size == 0) {
-        throw vb::Error(kErrFail, "el archivo está vacío, no es una base de datos", kSqliteSource, SQLITE_NOTADB);
-    }
-    return {st.st_dev, st.st_ino};
 }
 
 // The write-ahead log and its index beside the file, as they are now.
@@ -959,33 +996,28 @@ struct SideFiles {
     bool operator==(const SideFiles&) const = default;
 };
 
-SideFiles SideFilesOf(const std::string& path) {
+SideFiles SideFilesOf(const DatabaseFile& file) {
     struct stat st {};
-    return {::lstat((path + "-wal").c_str(), &st) == 0, ::lstat((path + "-shm").c_str(), &st) == 0};
+    return {::lstat(file.Beside("-wal").c_str(), &st) == 0, ::lstat(file.Beside("-shm").c_str(), &st) == 0};
 }
 
 // The first bytes of a file beside the database (`side` its suffix), fewer
 // when it is shorter; none when it cannot be read or is no file of its own:
-// a link, or the database itself under another name. Such a file is looked
-// at as a damaged one, holding nothing; it is never opened, since closing
-// the database through another name would end the locks this process holds
-// on it.
-std::string FirstBytesBeside(const std::string& path, const char* side, std::size_t count) {
-    const std::string name = path + side;
-    struct stat beside {}, database {};
-    if (::lstat(name.c_str(), &beside) != 0 || !S_ISREG(beside.st_mode)) return {};
-    if (::stat(path.c_str(), &database) == 0 && database.st_dev == beside.st_dev && database.st_ino == beside.st_ino) {
+// a link, the database itself under another name, a file with other names.
+// Such a file is looked at as a damaged one, holding nothing. It is looked
+// at before it is opened, so that it is not opened at every look: the
+// opening refuses it and keeps it open (OpenWithoutWaiting), as it does one
+// put in its place after the look.
+std::string FirstBytesBeside(const DatabaseFile& file, const char* side, std::size_t count) {
+    const std::string name = file.Beside(side);
+    struct stat beside {};
+    if (::lstat(name.c_str(), &beside) != 0 || !S_ISREG(beside.st_mode) || !NotItsOwn(beside, file.identity).empty()) {
         return {};
     }
     const int fd = OpenWithoutWaiting(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
     if (fd < 0) return {};
     std::string bytes(count, '\0');
-    struct stat opened {};
-    ssize_t n = 0;
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == beside.st_dev &&
-        opened.st_ino == beside.st_ino) {
-        n = ::pread(fd, bytes.data(), count, 0);
-    }
+    const ssize_t n = ::pread(fd, bytes.data(), count, 0);
     ::close(fd);
     bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     return bytes;
@@ -996,17 +1028,17 @@ std::string FirstBytesBeside(const std::string& path, const char* side, std::siz
 // go into the file. Unless a station holds the file reserved for writing,
 // the station that wrote it ended in the middle of its change, and the file
 // alone holds pages that were never committed.
-bool JournalWithPages(const std::string& path) {
+bool JournalWithPages(const DatabaseFile& file) {
     static const std::string kMark("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-    return FirstBytesBeside(path, "-journal", kMark.size()) == kMark;
+    return FirstBytesBeside(file, "-journal", kMark.size()) == kMark;
 }
 
 // A write-ahead log beside the file that holds frames: its header bears the
 // log's mark and its first frame the header's salt. A log of no frames adds
 // nothing to the file.
-bool LogWithFrames(const std::string& path) {
+bool LogWithFrames(const DatabaseFile& file) {
     constexpr std::size_t kHeader = 32, kFrameHeader = 24;
-    const std::string head = FirstBytesBeside(path, "-wal", kHeader + kFrameHeader);
+    const std::string head = FirstBytesBeside(file, "-wal", kHeader + kFrameHeader);
     if (head.size() < kHeader + kFrameHeader) return false;
     const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(head[i])); };
     const std::uint32_t mark = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
@@ -1101,7 +1133,8 @@ auto Retrying(long commandTimeout, Attempt&& attempt, Again&& again, ForAStation
 // be told. It asks through a descriptor of the file kept open until the
 // process ends (KeepOpen): closing any descriptor of a file ends the locks
 // this process holds on it, through whichever connection.
-bool HeldByAnotherProcess(const std::string& path, const FileIdentity& file) {
+bool HeldByAnotherProcess(const DatabaseFile& database) {
+    const FileIdentity& file = database.identity;
     constexpr off_t kFirstLockedByte = 0x40000000;  // the engine's pending byte, then reserved and shared
     constexpr off_t kLockedBytes = 2 + 510;
     static std::mutex guard;
@@ -1109,7 +1142,7 @@ bool HeldByAnotherProcess(const std::string& path, const FileIdentity& file) {
     const std::lock_guard lock(guard);
     auto it = std::find_if(asking.begin(), asking.end(), [&](const auto& a) { return a.first == file; });
     if (it == asking.end()) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        const int fd = ::open(database.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) return true;
         struct stat st {};
         const bool known = ::fstat(fd, &st) == 0;
@@ -1150,9 +1183,9 @@ void At(QuietMoment moment) {
 // `before` tells: a journal of a change ended half-way, which only a station
 // that may write can undo, or, where the file is read alone, a log with
 // frames whose index is missing.
-const HiddenState* Hidden(const std::string& path, const SqliteEngine& engine, const SideFiles& before) {
-    if (JournalWithPages(path) && !engine.ReservedByAStation()) return &kHalfWritten;
-    if (!before.Logged() && LogWithFrames(path)) return &kLogWithoutIndex;
+const HiddenState* Hidden(const DatabaseFile& file, const SqliteEngine& engine, const SideFiles& before) {
+    if (JournalWithPages(file) && !engine.ReservedByAStation()) return &kHalfWritten;
+    if (!before.Logged() && LogWithFrames(file)) return &kLogWithoutIndex;
     return nullptr;
 }
 
@@ -1201,49 +1234,63 @@ private:
 // once). `read` is told whether the connection reads through the log's
 // index: such a read is the one returned.
 template <class Read>
-QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrite,
+QuietRead ReadQuietly(const std::shared_ptr<const DatabaseFile>& file, long commandTimeout, bool mayWrite,
                       HiddenSince& hiddenSince, Read&& read) {
-    FileIdentity file{};
     SideFiles before;
     bool checked = false;  // the file and the files beside it were looked at: a failure may be explained
     bool hiddenMoment = false;  // the try waits a moment for a hidden state to show (kHiddenWait)
     const Clock::time_point deadline = Deadline(commandTimeout);
-    return Retrying(
-        commandTimeout,
-        [&]() -> std::optional<QuietRead> {
-            checked = false;
-            hiddenMoment = false;
-            file = RegularFile(path);
-            before = SideFilesOf(path);
-            checked = true;
-            At(QuietMoment::Looked);
-            auto engine = OpenConnection(FileUri(path, before.Logged() ? "readonly_shm=1" : "immutable=1"),
-                                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, commandTimeout, QuietVfs());
-            if (RegularFile(path) != file || SideFilesOf(path).Logged() != before.Logged()) return std::nullopt;
-            // A log without its index while another station holds the file:
-            // that station goes on with an index removed under it (or is
-            // setting one up), and an index made here would be a second
-            // one of the same log. A station that may write waits for it.
-            if (mayWrite && before.log && !before.index && HeldByAnotherProcess(path, file)) return std::nullopt;
-            if (const HiddenState* hidden = Hidden(path, *engine, before)) {
-                if (mayWrite) return QuietRead{nullptr, false, true};
-                const Clock::time_point now = Clock::now();
-                if (hiddenSince.Until(now) >= kHiddenWait || now >= deadline || !HeldByAnotherProcess(path, file)) {
-                    throw vb::Error(kErrFail, hidden->why, kSqliteSource, hidden->code);
+    const auto stillTheFile = [&] {
+        if (!StillNamed(*file)) RaiseFileGone(*file);
+    };
+    try {
+        return Retrying(
+            commandTimeout,
+            [&]() -> std::optional<QuietRead> {
+                checked = false;
+                hiddenMoment = false;
+                stillTheFile();
+                before = SideFilesOf(*file);
+                checked = true;
+                At(QuietMoment::Looked);
+                auto engine = OpenConnection(FileUri(*file, before.Logged() ? "readonly_shm=1" : "immutable=1"),
+                                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, commandTimeout, file, QuietVfs());
+                stillTheFile();  // the connection holds the file found, not one put under its name meanwhile
+                if (SideFilesOf(*file).Logged() != before.Logged()) return std::nullopt;
+                // A log without its index while another station holds the file:
+                // that station goes on with an index removed under it (or is
+                // setting one up), and an index made here would be a second
+                // one of the same log. A station that may write waits for it.
+                if (mayWrite && before.log && !before.index && HeldByAnotherProcess(*file)) return std::nullopt;
+                if (const HiddenState* hidden = Hidden(*file, *engine, before)) {
+                    if (mayWrite) return QuietRead{nullptr, false, true};
+                    const Clock::time_point now = Clock::now();
+                    if (hiddenSince.Until(now) >= kHiddenWait || now >= deadline || !HeldByAnotherProcess(*file)) {
+                        throw vb::Error(kErrFail, hidden->why, kSqliteSource, hidden->code);
+                    }
+                    hiddenMoment = true;
+                    return std::nullopt;
                 }
-                hiddenMoment = true;
+                hiddenSince.Shown();
+                read(*engine, before.Logged());
+                At(QuietMoment::Read);
+                if (before.Logged() || !SideFilesOf(*file).Logged()) {
+                    return QuietRead{std::move(engine), before.Logged()};
+                }
                 return std::nullopt;
-            }
-            hiddenSince.Shown();
-            read(*engine, before.Logged());
-            At(QuietMoment::Read);
-            if (before.Logged() || !SideFilesOf(path).Logged()) return QuietRead{std::move(engine), before.Logged()};
-            return std::nullopt;
-        },
-        [&](const vb::Error& e) {
-            return checked && (Transient(e.NativeError()) || SideFilesOf(path) != before || RegularFile(path) != file);
-        },
-        [&] { return !hiddenMoment; });
+            },
+            [&](const vb::Error& e) {
+                if (DatabaseFileGone(e)) return false;
+                stillTheFile();
+                return checked && (Transient(e.NativeError()) || SideFilesOf(*file) != before);
+            },
+            [&] { return !hiddenMoment; });
+    } catch (const vb::Error& e) {
+        // A file beside it that is none of its own, put there after the
+        // last look, is why the engine failed (OpenWithoutWaiting refused it).
+        if (!DatabaseFileGone(e)) RefuseStrangersBeside(*file);
+        throw;
+    }
 }
 
 // A station that may not write the file (or its folder): each load (a
@@ -1261,8 +1308,8 @@ QuietRead ReadQuietly(const std::string& path, long commandTimeout, bool mayWrit
 // saying so.
 class ReadOnlyStation final : public Engine {
 public:
-    ReadOnlyStation(std::string path, long commandTimeout, QuietRead first)
-        : path_(std::move(path)), timeout_(commandTimeout), watch_(FileWatch::Of(path_)) {
+    ReadOnlyStation(std::shared_ptr<const DatabaseFile> file, long commandTimeout, QuietRead first)
+        : file_(std::move(file)), timeout_(commandTimeout), watch_(FileWatch::Of(*file_)) {
         if (first.logged) logged_ = std::move(first.engine);
     }
 
@@ -1326,7 +1373,7 @@ private:
         if (pinned_) return InPinned(load);
         if (logged_) return InLogged(load);
         std::optional<decltype(load(std::declval<SqliteEngine&>()))> result;
-        QuietRead read = ReadQuietly(path_, timeout_, false, hiddenSince_, [&](SqliteEngine& e, bool) {
+        QuietRead read = ReadQuietly(file_, timeout_, false, hiddenSince_, [&](SqliteEngine& e, bool) {
             e.PrepareForUse(false);
             result = load(e);
         });
@@ -1349,7 +1396,7 @@ private:
             }
         } unpin{pinned_};
         auto result = load(*pinned_);
-        if (pinned_->InTransaction() && SideFilesOf(path_).Logged()) RaiseBusy();
+        if (pinned_->InTransaction() && SideFilesOf(*file_).Logged()) RaiseBusy();
         return result;
     }
 
@@ -1367,7 +1414,7 @@ private:
             [] { return true; });
     }
 
-    std::string path_;
+    std::shared_ptr<const DatabaseFile> file_;
     long timeout_;
     std::unique_ptr<FileWatch> watch_;      // none where it cannot be kept
     std::unique_ptr<SqliteEngine> logged_;  // reads through the log's index
@@ -1377,57 +1424,75 @@ private:
 };
 
 // The program may write the file, and create its journal or log beside it.
-bool Writable(const std::string& path) {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    return access(path.c_str(), W_OK) == 0 && access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+bool Writable(const DatabaseFile& file) {
+    const std::string folder = std::filesystem::path(file.path).parent_path().string();
+    return access(file.path.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK) == 0;
 }
 
 // Opens the file, checked, to write it (`hidden`: its committed state is
 // checked first, on a connection that holds the file alone). A file beside
 // it put in place after the look that comes before the opening is refused
 // as that look refuses it: the opening system call gives the engine nothing
-// of such a file it opens to write (OpenWithoutWaiting), which fails the
-// opening, and a look once the connection is set up finds one the engine
-// has not opened.
-std::unique_ptr<Engine> OpenToWrite(const std::string& path, long commandTimeout,
+// of such a file it opens (OpenWithoutWaiting), which fails the opening, and
+// a look once the connection is set up finds one the engine has not opened.
+std::unique_ptr<Engine> OpenToWrite(const std::shared_ptr<const DatabaseFile>& file, long commandTimeout,
                                     const std::vector<std::string>& requiredTables, bool hidden) {
-    const FileIdentity file = RegularFile(path);
     std::unique_ptr<SqliteEngine> engine;
     try {
-        if (hidden) OpenConnection(path, SQLITE_OPEN_READWRITE, commandTimeout)->CheckHoldingFile(requiredTables);
-        engine = OpenConnection(path, SQLITE_OPEN_READWRITE, commandTimeout);
+        if (hidden) {
+            OpenConnection(file->path, SQLITE_OPEN_READWRITE, commandTimeout, file)->CheckHoldingFile(requiredTables);
+        }
+        engine = OpenConnection(file->path, SQLITE_OPEN_READWRITE, commandTimeout, file);
+        if (!StillNamed(*file)) RaiseFileGone(*file);
         engine->PrepareForUse(true);
-    } catch (const vb::Error&) {
-        RefuseStrangersBeside(path, file);  // the reason, where a file beside it is
+    } catch (const vb::Error& e) {
+        if (!DatabaseFileGone(e)) RefuseStrangersBeside(*file);  // the reason, where a file beside it is
         throw;
     }
-    RefuseStrangersBeside(path, file);
+    RefuseStrangersBeside(*file);
     return engine;
 }
 
-std::unique_ptr<Engine> OpenChecked(const std::string& path, long commandTimeout,
-                                    const std::vector<std::string>& requiredTables) {
-    if (path == ":memory:") {
-        auto engine = OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY,
-                                     commandTimeout);
-        engine->CheckFile(requiredTables);
-        engine->PrepareForUse(false);
-        return engine;
-    }
-    const bool writable = Writable(path);
-    if (writable) RefuseStrangersBeside(path, RegularFile(path));
+std::unique_ptr<Engine> OpenFound(const std::shared_ptr<const DatabaseFile>& file, long commandTimeout,
+                                  const std::vector<std::string>& requiredTables) {
+    const bool writable = Writable(*file);
+    if (writable) RefuseStrangersBeside(*file);
+    RefuseSecondName(*file);
     HiddenSince hiddenSince;
-    QuietRead checked = ReadQuietly(path, commandTimeout, writable, hiddenSince, [&](SqliteEngine& e, bool logged) {
+    QuietRead checked = ReadQuietly(file, commandTimeout, writable, hiddenSince, [&](SqliteEngine& e, bool logged) {
         e.CheckFile(requiredTables);
         if (!writable && logged) e.PrepareForUse(false);  // the station goes on with this connection
     });
     // A database the program may not write is only ever read quietly, so
     // that nothing is ever created beside it.
-    if (!writable) return std::make_unique<ReadOnlyStation>(path, commandTimeout, std::move(checked));
+    if (!writable) return std::make_unique<ReadOnlyStation>(file, commandTimeout, std::move(checked));
     // Closed first: the file turns to WAL mode only with no other connection
     // of this process on it.
     checked.engine.reset();
-    return OpenToWrite(path, commandTimeout, requiredTables, checked.hidden);
+    return OpenToWrite(file, commandTimeout, requiredTables, checked.hidden);
+}
+
+// Opens the database `name` stands for: the file is found once, here, and
+// the station works on that file from then on. The error log names the file
+// the name led to, where it is a link.
+std::unique_ptr<Engine> OpenChecked(const std::string& name, long commandTimeout,
+                                    const std::vector<std::string>& requiredTables) {
+    if (name == ":memory:") {
+        auto engine = OpenConnection(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY,
+                                     commandTimeout, nullptr);
+        engine->CheckFile(requiredTables);
+        engine->PrepareForUse(false);
+        return engine;
+    }
+    const auto file = std::make_shared<const DatabaseFile>(FindDatabaseFile(name));
+    try {
+        return OpenFound(file, commandTimeout, requiredTables);
+    } catch (const vb::Error& e) {
+        const std::string detail = LogDetail(e);
+        if (file->link.empty() || detail.find(Named(*file)) != std::string::npos) throw;
+        throw vb::Error(e.Number(), e.Description(), e.Source(), e.NativeError(), e.SQLState(),
+                        (detail.empty() ? "" : detail + "; ") + Named(*file));
+    }
 }
 
 }  // namespace
@@ -1443,7 +1508,15 @@ std::string LogDetail(const vb::Error& error) {
     return {};
 }
 
+bool DatabaseFileGone(const vb::Error& error) {
+    return error.Source() == kSqliteSource && error.NativeError() == SQLITE_READONLY_DBMOVED;
+}
+
 std::optional<std::string> SqliteFailureReason(const ProviderError& error) {
+    if (error.NativeError == SQLITE_READONLY_DBMOVED) {
+        return "el archivo de la base fue reemplazado o borrado mientras el programa lo usaba: cierre el programa y "
+               "vuelva a abrirlo";
+    }
     switch (error.NativeError & 0xFF) {
     case SQLITE_FULL:
     case SQLITE_BUSY:

@@ -300,6 +300,12 @@ private:
 std::string FailureReason(const ProviderError& error);
 std::string FailureReason(const vb::Error& error);
 
+// Whether the operation failed because the database file the connection
+// holds no longer bears its name (replaced under it, or removed): nothing
+// more can be read or written through that connection, and the program is
+// to be opened again.
+bool DatabaseFileGone(const vb::Error& error);
+
 class Recordset {
 public:
     Recordset() = default;
