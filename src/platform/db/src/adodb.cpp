@@ -263,6 +263,7 @@ void Recordset::Open(const std::string& source, Connection& connection, int curs
 void Recordset::Open(const std::string& source, const std::vector<vb::Variant>& values, Connection& connection,
                      int cursorType, int lockType) {
     if (open_) RaiseOpen(kRecordsetSource);
+    openFailure_.reset();
     ResultSet result = values.empty() ? connection.Query(source) : connection.Query(source, values);
     // A statement that returns no rows leaves the recordset closed.
     if (result.fields.empty()) return;
@@ -276,16 +277,20 @@ void Recordset::OpenResult(ResultSet result, int cursorType, int lockType) {
     cursorType_ = cursorType;
     lockType_ = lockType;
     open_ = true;
+    openFailure_.reset();
 }
 
 void Recordset::Close() {
     open_ = false;
+    openFailure_.reset();
     result_ = {};
     position_ = 0;
 }
 
 void Recordset::RequireOpen() const {
-    if (!open_) RaiseClosed(kRecordsetSource);
+    if (open_) return;
+    if (openFailure_) throw *openFailure_;
+    RaiseClosed(kRecordsetSource);
 }
 
 bool Recordset::BOF() const {

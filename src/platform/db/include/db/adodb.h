@@ -345,10 +345,16 @@ public:
     int CursorType() const { return cursorType_; }
     int LockType() const { return lockType_; }
 
+    // The failure this closed recordset could not be opened for, once told
+    // to the person (vb::Error::Answer): reading it raises that failure
+    // again, not 3704, until it is opened or closed.
+    void KeepOpenFailure(vb::Error told) { openFailure_ = std::move(told); }
+
 private:
     friend class Field;
     void RequireOpen() const;
     ResultSet result_;
+    std::optional<vb::Error> openFailure_;
     bool open_ = false;
     long position_ = 0;  // 0-based row index; -1 BOF, rows.size() EOF
     int cursorType_ = adOpenForwardOnly;
