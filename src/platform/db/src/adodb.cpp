@@ -244,8 +244,12 @@ void Connection::Attach(std::unique_ptr<Engine> engine, std::string connectionSt
 
 std::string FailureReason(const ProviderError& error) {
     std::optional<std::string> reason;
-    if (error.Source == sql::kSqliteSource) reason = SqliteFailureReason(error);
-    else if (error.Source == odbc::kSource) reason = OdbcFailureReason(error);
+    if (error.Source == sql::kSqliteSource) {
+        // The embedded engine's failures already say why in Spanish.
+        reason = SqliteFailureReason(error).value_or(error.Description);
+    } else if (error.Source == odbc::kSource) {
+        reason = OdbcFailureReason(error);
+    }
     return reason ? *reason : "error de la base de datos (" + error.Description + ")";
 }
 

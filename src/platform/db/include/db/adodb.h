@@ -296,7 +296,8 @@ private:
 
 // Why an operation failed, in a few Spanish words a person can act on
 // ("disco lleno", "la base es de sólo lectura", ...), from the engine's codes;
-// a cause without words of its own is named by the engine's message.
+// a cause without words of its own is named by the engine's message (on
+// SQLite, the message as the engine's layer tells it, already in Spanish).
 std::string FailureReason(const ProviderError& error);
 std::string FailureReason(const vb::Error& error);
 
