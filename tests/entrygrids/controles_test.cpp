@@ -90,12 +90,13 @@ TEST_F(ControlesTest, LineLimitQueryKeepsTheTextsAsLiterals) {
 
 TEST_F(ControlesTest, LineLimitFailureIsReportedAndAnswersFalse) {
     Sql("DROP TABLE TA_CONFIG_IMP_CPTE");
-    // The query is reported where it is opened; reading it then fails in the check.
-    operator_.AnswerMsgBox(ui::vbAbort).AnswerMsgBox(ui::vbAbort);
+    // The query is reported where it is opened; the check's reading of it
+    // tells it no second time.
+    operator_.AnswerMsgBox(ui::vbAbort);
     int lineas = 0;
     EXPECT_FALSE(Cmn().ValidaCantidadLineasCpte("FC", "A", &tareas_, &articulos_, &otros_, &lineas));
-    ASSERT_EQ(operator_.Shown().size(), 2u);
-    EXPECT_NE(operator_.Shown()[1].title.find("ValidaCantidadLineasCpte"), std::string::npos);
+    ASSERT_EQ(operator_.Shown().size(), 1u);
+    EXPECT_NE(operator_.Shown()[0].title.find("AbrirRecordset"), std::string::npos);
 }
 
 struct CasoUnidades {

@@ -1,5 +1,8 @@
 // The configuration table: Cfg, the yes/no readings, the start-up keys, and
 // the helpers that read configuration keys.
+#include <algorithm>
+#include <filesystem>
+
 #include "foundation/comunes.h"
 #include "foundation/configuracion.h"
 #include "foundation/db_dll.h"
@@ -64,16 +67,26 @@ TEST_F(ConfiguracionTest, CfgGivesTheValueOrOneBlank) {
               "SELECT VALOR, VALORAUX FROM TA_CONFIGURACION WHERE CLAVE = '[FECHA DESDE]'");
 }
 
-TEST_F(ConfiguracionTest, CfgReportsAFailureAndGivesEmptyText) {
+// A key that cannot be read is told once, by the recordset's own report:
+// whatever the answer, the recordset that did not open is not
+// read, Cfg shows no second box ("(3704) ... cerrado") and gives "".
+TEST_F(ConfiguracionTest, CfgReportsAFailureOnceAndGivesEmptyText) {
     ConnectAndLog();
     gTablaConfiguracion = "NO_SUCH_TABLE";
-    // The recordset's own report, then Cfg's.
-    operator_.AnswerMsgBox(ui::vbAbort).AnswerMsgBox(ui::vbRetry);
-    std::string aux = "kept";
-    EXPECT_EQ(Cfg("UNO", aux), "");
-    EXPECT_EQ(aux, "kept");
-    ASSERT_EQ(operator_.Shown().size(), 2u);
-    EXPECT_NE(operator_.Shown()[1].title.find("Cfg"), std::string::npos);
+    for (const int respuesta : {ui::vbAbort, ui::vbIgnore}) {
+        SCOPED_TRACE(respuesta);
+        operator_.ClearShown();
+        std::filesystem::remove(home_.Path() / "TSERR.LOG");
+        operator_.AnswerMsgBox(respuesta);
+        std::string aux = "kept";
+        EXPECT_EQ(Cfg("UNO", aux), "");
+        EXPECT_EQ(aux, "kept");
+        ASSERT_EQ(operator_.Shown().size(), 1u);
+        EXPECT_NE(operator_.Shown()[0].title.find("AbrirRecordset"), std::string::npos);
+        EXPECT_NE(operator_.Shown()[0].prompt.find("NO_SUCH_TABLE"), std::string::npos) << operator_.Shown()[0].prompt;
+        const std::string registro = ErrorLog();
+        EXPECT_EQ(std::count(registro.begin(), registro.end(), '\n'), 1) << registro;
+    }
 }
 
 TEST_F(ConfiguracionTest, MissingKeysTakeTheirDefaults) {

@@ -2,9 +2,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "db_dll_fixture.h"
 #include "foundation/sql_literal.h"
 #include "vb/regional.h"
+#include "vb/steps.h"
 
 namespace foundation::testing {
 namespace {
@@ -120,6 +124,50 @@ TEST_F(DbDllRecordsetsTest, AbrirRecordsetReportsAFailureThroughTheErrorRoutine)
                                "(-2147217865)"));
     EXPECT_THAT(log, HasSubstr("Respondió : Reintentar\r\n"));
     EXPECT_THAT(log, HasSubstr("Respondió : Abortar\r\n"));
+}
+
+// A recordset AbrirRecordset could not open is not read: its reader's
+// reading fails with the failure already told, taking the answer given to
+// it, with no second box ("(3704) ... cerrado") nor log line. Abort leaves
+// the reader; Ignore goes on with its next step. Once the recordset is
+// opened or closed, it reads, or is closed, as any other.
+TEST_F(DbDllRecordsetsTest, AReaderOfARecordsetThatDidNotOpenTellsTheFailureOnce) {
+    for (const int respuesta : {ui::vbAbort, ui::vbIgnore}) {
+        SCOPED_TRACE(respuesta);
+        operator_.ClearShown();
+        std::filesystem::remove(home_.Path() / "TSERR.LOG");
+        operator_.AnswerMsgBox(respuesta);
+        adodb::Recordset rs;
+        std::vector<std::string> pasos;
+        vb::RunSteps(
+            {
+                [&] {
+                    std::string sql = "SELECT * FROM NO_EXISTE";
+                    db_.AbrirRecordset(sql, rs);
+                },
+                [&] { pasos.push_back(rs.EOF() ? "EOF" : "row"); },
+                [&] { pasos.push_back("next"); },
+            },
+            Tratamiento("Lector"));
+        EXPECT_EQ(pasos, respuesta == ui::vbIgnore ? std::vector<std::string>{"next"} : std::vector<std::string>{});
+        ASSERT_EQ(operator_.Shown().size(), 1u);
+        EXPECT_THAT(operator_.Shown()[0].title, ::testing::EndsWith(" - AbrirRecordset Aviso al operador!!! "));
+        const std::string log = ErrorLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        try {
+            (void)rs.Fields("X");
+            ADD_FAILURE() << "a recordset that did not open was read";
+        } catch (const vb::Error& leida) {
+            EXPECT_EQ(leida.Number(), adodb::kErrNoTable);
+            EXPECT_EQ(leida.Answer(), std::optional<int>(respuesta));
+        }
+
+        rs.Close();
+        EXPECT_EQ(testsupport::ErrorNumberOf([&] { (void)rs.EOF(); }), 3704);
+        std::string sql = "SELECT NOMBRE FROM PERSONAS";
+        db_.AbrirRecordset(sql, rs);
+        EXPECT_FALSE(rs.EOF());
+    }
 }
 
 // ---- EjecutaConsultaSQL --------------------------------------------------------
@@ -518,15 +566,18 @@ TEST_F(DbDllRecordsetsTest, DatosTablaReturnsOneColumnOfTheFirstMatchingRowAsTex
     EXPECT_THAT(operator_.Shown(), IsEmpty());
 }
 
-TEST_F(DbDllRecordsetsTest, DatosTablaOnAMissingTableAnswersEmpty) {
-    // The open fails in AbrirRecordset (the error routine), then reading the
-    // closed recordset fails in DatosTabla (its own box).
-    operator_.AnswerMsgBox(ui::vbAbort).AnswerMsgBox(ui::vbAbort);
-    const vb::Variant v = db_.DatosTabla("NO_EXISTE", "x", "A", "B", 8, "", true);
-    EXPECT_TRUE(v.IsEmpty());
-    ASSERT_EQ(operator_.Shown().size(), 2u);
-    EXPECT_THAT(operator_.Shown()[0].title, ::testing::EndsWith(" - AbrirRecordset Aviso al operador!!! "));
-    EXPECT_EQ(operator_.Shown()[1].title, "Aviso al Operador");
+TEST_F(DbDllRecordsetsTest, DatosTablaOnAMissingTableAnswersEmptyInOneBox) {
+    // The open fails in AbrirRecordset (the error routine); DatosTabla does
+    // not tell it a second time, whatever the answer.
+    for (const int respuesta : {ui::vbAbort, ui::vbIgnore}) {
+        SCOPED_TRACE(respuesta);
+        operator_.ClearShown();
+        operator_.AnswerMsgBox(respuesta);
+        const vb::Variant v = db_.DatosTabla("NO_EXISTE", "x", "A", "B", 8, "", true);
+        EXPECT_TRUE(v.IsEmpty());
+        ASSERT_EQ(operator_.Shown().size(), 1u);
+        EXPECT_THAT(operator_.Shown()[0].title, ::testing::EndsWith(" - AbrirRecordset Aviso al operador!!! "));
+    }
 }
 
 // ---- BuscaMaximo and BuscaMinimo ----------------------------------------------------

@@ -1,6 +1,8 @@
 // Session start-up from the command line, the log-in dialog or the
 // configuration file, and the set-up after connecting.
 #include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -355,6 +357,173 @@ TEST_F(IniciaSesionTest, AStartOnAFileAnotherStationHoldsShowsThatItWaitsAndLets
     }
 }
 
+// The user at a start that waits: gives up at the first notice, and answers
+// each box by `responde` (its text given).
+class OperadorQueCancela : public ui::ScriptedOperator {
+public:
+    OperadorQueCancela(std::function<void()> alCancelar, std::function<int(const std::string&)> responde)
+        : alCancelar_(std::move(alCancelar)), responde_(std::move(responde)) {}
+    bool Waiting(const std::string& prompt, const std::string& title) override {
+        ScriptedOperator::Waiting(prompt, title);
+        alCancelar_();
+        return false;
+    }
+    int MsgBox(const std::string& prompt, int style, const std::string& title, const std::string& details) override {
+        AnswerMsgBox(responde_(prompt));
+        return ScriptedOperator::MsgBox(prompt, style, title, details);
+    }
+
+private:
+    std::function<void()> alCancelar_;
+    std::function<int(const std::string&)> responde_;
+};
+
+// A message through a pipe between processes: one byte; false when the
+// other end was closed, or after half a minute (a start that never gave up).
+void Envia(int fd) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = write(fd, &c, 1);
+}
+bool Recibe(int fd) {
+    pollfd espera{fd, POLLIN, 0};
+    char c;
+    return poll(&espera, 1, 30000) == 1 && read(fd, &c, 1) == 1;
+}
+
+// Two pipes, each end closed once.
+struct Tubo {
+    Tubo() { EXPECT_EQ(pipe(fd), 0); }
+    ~Tubo() {
+        CierraLectura();
+        CierraEscritura();
+    }
+    void CierraLectura() { Cierra(fd[0]); }
+    void CierraEscritura() { Cierra(fd[1]); }
+    static void Cierra(int& f) {
+        if (f >= 0) close(f);
+        f = -1;
+    }
+    int fd[2] = {-1, -1};
+};
+
+// In a process of its own: false, told on stderr, unless `cumple`.
+bool Verifica(bool cumple, const std::string& que) {
+    if (!cumple) std::fprintf(stderr, "%s\n", que.c_str());
+    return cumple;
+}
+
+// A start whose reading meets another station's lock, the user giving up
+// at the first notice.
+struct CasoCancelarAlArrancar {
+    const char* nombre;
+    const char* sentencia;  // a text of the statement that meets the lock
+    int vez;                // which of the statements holding it
+    bool reintenta;         // "Sí" at the connection error box, the other station gone
+};
+
+void PrintTo(const CasoCancelarAlArrancar& c, std::ostream* os) { *os << c.nombre; }
+
+class CancelarAlArrancarTest : public IniciaSesionTest,
+                               public ::testing::WithParamInterface<CasoCancelarAlArrancar> {};
+
+// A station that may only read a rollback-journal file starts while
+// another station takes the file in the middle of the start's reading:
+// "Cancelar" at the notice ends the wait as a busy file, and the connection
+// error box says once that the base is locked, nothing read after it. "No"
+// ends the program; "Sí" opens the log-in dialog and the start connects and
+// reads anew.
+TEST_P(CancelarAlArrancarTest, OneConnectionErrorBoxAndNothingReadAfterIt) {
+    const CasoCancelarAlArrancar& caso = GetParam();
+    SetCfg("PERIODO", "7");
+    using std::filesystem::perms;
+    std::filesystem::permissions(DbPath(), perms::owner_read | perms::group_read | perms::others_read);
+    std::filesystem::permissions(home_.Path(), perms::all);
+    Tubo tomar, tomada, soltar, soltada;
+    const int estacion = testsupport::InProcessAsAnotherUser([&] {
+        tomar.CierraLectura();
+        tomada.CierraEscritura();
+        soltar.CierraLectura();
+        soltada.CierraEscritura();
+        bool cancelada = false;   // the user gave up the wait
+        bool respondida = false;  // the box after it was answered
+        std::vector<std::string> despues;
+        int vistas = 0;
+        Db().gCnn.SetStatementLogger([&](const std::string& sql) {
+            if (cancelada && !respondida) despues.push_back(sql);
+            if (vb::Contains(sql, caso.sentencia, vb::Compare::Text) && ++vistas == caso.vez) {
+                Envia(tomar.fd[1]);
+                Recibe(tomada.fd[0]);
+            }
+        });
+        OperadorQueCancela operador([&] { cancelada = true; },
+                                    [&](const std::string&) {
+                                        respondida = true;
+                                        if (!caso.reintenta) return ui::vbNo;
+                                        Envia(soltar.fd[1]);
+                                        Recibe(soltada.fd[0]);
+                                        return ui::vbYes;
+                                    });
+        operador.OnModal([](QWidget& widget) { dynamic_cast<frmAcceso&>(widget).bcAceptar->click(); });
+
+        Start(Line(DbPath()));
+
+        Db().gCnn.SetStatementLogger({});
+        bool ok = Verifica(cancelada, "no notice was given up");
+        const std::vector<ui::RecordedBox>& cajas = operador.Shown();
+        std::string mostradas;
+        for (const ui::RecordedBox& caja : cajas) mostradas += "\n" + caja.kind + ": " + caja.prompt;
+        ok = Verifica(cajas.size() == (caso.reintenta ? 3u : 2u), std::to_string(cajas.size()) + " shown:" + mostradas) &&
+             ok;
+        if (cajas.size() >= 2) {
+            ok = Verifica(cajas[0].kind == "Waiting", "first: " + cajas[0].kind) && ok;
+            ok = Verifica(cajas[1].title == " Error de Conexion a Base de Datos", "box: " + cajas[1].title) && ok;
+            ok = Verifica(cajas[1].prompt.find("Descripcion: la base está bloqueada por otro usuario") !=
+                              std::string::npos,
+                          cajas[1].prompt) &&
+                 ok;
+        }
+        for (const std::string& sql : despues) std::fprintf(stderr, "ran after Cancelar: %s\n", sql.c_str());
+        ok = Verifica(despues.empty(), "statements after Cancelar") && ok;
+        if (caso.reintenta) {
+            ok = Verifica(!exitCode_ && Db().gOpenFlag, "the start did not go on") && ok;
+            ok = Verifica(cajas.size() == 3 && cajas[2].kind == "ShowModal", "no log-in dialog") && ok;
+            ok = Verifica(gConfiguracionLeida && gPeriodo == 7, "the configuration was not read anew") && ok;
+        } else {
+            ok = Verifica(exitCode_ == kSalidaSinConexion, "the program was not ended") && ok;
+            ok = Verifica(!gConfiguracionLeida, "the configuration was read") && ok;
+        }
+        return ok;
+    });
+    tomar.CierraEscritura();
+    tomada.CierraLectura();
+    soltar.CierraEscritura();
+    soltada.CierraLectura();
+    if (Recibe(tomar.fd[0])) {
+        EstacionQueEscribe otra(DbPath());
+        Envia(tomada.fd[1]);
+        const bool pedido = Recibe(soltar.fd[0]);  // until the station asks, or ends
+        otra.Cierra();
+        if (pedido) Envia(soltada.fd[1]);
+    }
+    EXPECT_TRUE(testsupport::EndedWell(estacion));
+    std::filesystem::permissions(DbPath(), perms::owner_read | perms::owner_write);
+    const std::string registro = ErrorLog();
+    EXPECT_NE(registro.find("estuvo bloqueada por otra estación; la espera duró "), std::string::npos) << registro;
+    EXPECT_NE(registro.find(" y se canceló. Respondió : Cancelar"), std::string::npos) << registro;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lecturas, CancelarAlArrancarTest,
+    ::testing::Values(
+        CasoCancelarAlArrancar{"TheUserCheckThenNo", "SELECT LTRIM(RTRIM(nombre)) FROM ta_usuarios", 1, false},
+        CasoCancelarAlArrancar{"TheAdministratorCheckThenNo", "SELECT TOP 1 * FROM ta_usuarios", 1, false},
+        CasoCancelarAlArrancar{"TheAdministratorCheckThenYes", "SELECT TOP 1 * FROM ta_usuarios", 1, true},
+        CasoCancelarAlArrancar{"TheFirstKeyThenNo", "WHERE CLAVE =", 1, false},
+        CasoCancelarAlArrancar{"TheFirstKeyThenYes", "WHERE CLAVE =", 1, true},
+        CasoCancelarAlArrancar{"ALaterKeyThenNo", "WHERE CLAVE =", 9, false},
+        CasoCancelarAlArrancar{"TheBusinessUnitThenYes", "SELECT TOP 1 * FROM ta_usuarios", 2, true}),
+    [](const ::testing::TestParamInfo<CasoCancelarAlArrancar>& info) { return std::string(info.param.nombre); });
+
 // A wait shorter than half a second shows nothing; from then on its notice
 // tells how long the step has waited, in whole seconds that never go back
 // (over several waits of the step too), under the title of what the user
@@ -426,18 +595,21 @@ TEST_F(IniciaSesionTest, TheNoticeGoesWhenTheWaitIsOverAndALaterWaitShowsItAnew)
     EXPECT_EQ(avisos.terminadas, 2);  // nothing was left to take away when the scope ended
 }
 
-// "Cancelar" at a notice of the user's action ends what is left of it: no
-// call runs on the database until the notice goes. At a step of the start
-// it ends only the call that waited: the next call of the step runs (and
-// would wait anew).
-TEST_F(IniciaSesionTest, CancelarEndsTheActionOrOnlyTheCallThatWaited) {
+// "Cancelar" at a notice ends what is left of its scope: no call runs on
+// the database until the notice goes. At the notice of a user's action the
+// first reading that fails tells it, in the error routine's box; at the
+// start's, no reading tells it (the start does, in the connection error
+// box): the error routine shows and logs nothing, and the reading leaves.
+TEST_F(IniciaSesionTest, CancelarEndsWhatIsLeftOfTheScopeAndOnlyTheStartTellsItThere) {
     adodb::Connection cn;
     testsupport::OpenSchemaDatabase(cn);
-    for (const AlCancelar alCancelar : {AlCancelar::TerminaLaAccion, AlCancelar::TerminaLaLlamada}) {
+    for (const AlCancelar alCancelar : {AlCancelar::TerminaLaAccion, AlCancelar::TerminaLaConexion}) {
         const bool accion = alCancelar == AlCancelar::TerminaLaAccion;
-        SCOPED_TRACE(accion ? "an action" : "a step of the start");
+        SCOPED_TRACE(accion ? "an action" : "the start");
+        std::filesystem::remove(home_.Path() / "TSERR.LOG");
         Avisos avisos;
         avisos.GiveUpWaitingAfter(1);
+        if (accion) avisos.AnswerMsgBox(ui::vbIgnore);
         {
             const AvisoDeEspera aviso("Cargando la lista", "empresa.db", Db().gLogErr, alCancelar);
             {
@@ -445,8 +617,18 @@ TEST_F(IniciaSesionTest, CancelarEndsTheActionOrOnlyTheCallThatWaited) {
                 EXPECT_FALSE(adodb::NoticeWait(std::chrono::milliseconds(900)));
             }
             EXPECT_TRUE(aviso.Cancelado());
-            EXPECT_EQ(adodb::WaitGivenUp(), accion);
-            EXPECT_EQ(testsupport::ErrorNumberOf([&] { cn.Execute("SELECT 1"); }) != 0, accion);
+            EXPECT_TRUE(adodb::WaitGivenUp());
+            std::optional<vb::Error> rechazo;
+            try {
+                cn.Execute("SELECT 1");
+            } catch (const vb::Error& e) {
+                rechazo = e;
+            }
+            ASSERT_TRUE(rechazo);
+            const std::size_t antes = avisos.Shown().size();
+            EXPECT_EQ(Db().TratamientoErrores(*rechazo, std::nullopt, "Cfg"), accion ? ui::vbIgnore : ui::vbAbort);
+            EXPECT_EQ(avisos.Shown().size(), antes + (accion ? 1 : 0));
+            EXPECT_EQ(ErrorLog().find("Rutina: - Cfg") != std::string::npos, accion) << ErrorLog();
         }
         EXPECT_FALSE(adodb::WaitGivenUp());
         EXPECT_EQ(testsupport::ErrorNumberOf([&] { cn.Execute("SELECT 1"); }), 0);

@@ -163,10 +163,10 @@ TEST_F(ConsultasTest, ChargesOfAnAccount) {
 
 TEST_F(ConsultasTest, ChargesThatCannotBeReadAreZero) {
     Run("DROP TABLE V_MV_CargosAplicados");
-    operator_.AnswerMsgBox(5).AnswerMsgBox(3);  // the open's own report, then the read
+    operator_.AnswerMsgBox(5);  // the open's own report; the read tells it no second time
     EXPECT_EQ(cptes_.ImporteCargosReales("C1").Ticks(), 0);
-    ASSERT_EQ(Boxes("MsgBox").size(), 2u);
-    EXPECT_TRUE(vb::Contains(Boxes("MsgBox")[1].title, "ImporteCargosReales@"));
+    ASSERT_EQ(Boxes("MsgBox").size(), 1u);
+    EXPECT_TRUE(vb::Contains(Boxes("MsgBox")[0].title, "AbrirRecordset"));
 }
 
 // ---- ControlDeCargosReales -----------------------------------------------------------------

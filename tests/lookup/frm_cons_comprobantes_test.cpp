@@ -231,17 +231,16 @@ TEST_F(PickerTest, OcKeepsTheCleanedFilter) {
 }
 
 // A pending mode without the filter it needs: the open fails and is
-// reported, the read fails once into the load's handler, and the list stays
-// empty; nothing repeats.
+// reported once (the load's reading of the recordset tells it no second
+// time), and the list stays empty; nothing repeats.
 TEST_F(PickerTest, APendingModeWithoutFilterIsReportedOnce) {
     Compra("RMC", "0001-00000001R");
-    operator_.AnswerMsgBox(5).AnswerMsgBox(5);
+    operator_.AnswerMsgBox(5);
     FrmConsComprobantes frm;
     Cargar(frm, "RM/PENDIENTES_COMPRAS");
     EXPECT_EQ(frm.ListView1->topLevelItemCount(), 0);
-    ASSERT_EQ(Boxes("MsgBox").size(), 2u);
+    ASSERT_EQ(Boxes("MsgBox").size(), 1u);
     EXPECT_TRUE(vb::Contains(Boxes("MsgBox")[0].title, "AbrirRecordset"));
-    EXPECT_FALSE(vb::Contains(Boxes("MsgBox")[1].title, " - "));  // the load names no routine
     EXPECT_EQ(frm.TC, "RMC");
 }
 

@@ -75,12 +75,11 @@ TEST_F(FrmCons3Test, AnEmptyResultStillBuildsColumnsAndAcceptsNothing) {
 }
 
 TEST_F(FrmCons3Test, AQueryThatFailsIsReportedAndLeavesAnEmptyList) {
-    operator_.AnswerMsgBox(ui::vbIgnore).AnswerMsgBox(ui::vbIgnore);
+    operator_.AnswerMsgBox(ui::vbIgnore);
     Lib_FrmCons3& lista = Mostrar("SELECT NADA FROM NO_EXISTE");
     const auto cajas = Boxes("MsgBox");
-    ASSERT_EQ(cajas.size(), 2U);
+    ASSERT_EQ(cajas.size(), 1U);  // the reading of the list tells it no second time
     EXPECT_NE(cajas[0].title.find("AbrirRecordset"), std::string::npos);
-    EXPECT_NE(cajas[1].title.find("FORM_LOAD"), std::string::npos);
     EXPECT_EQ(lista.ListView1->topLevelItemCount(), 0);
     EXPECT_EQ(lista.ListView1->columnCount(), 0);
 }

@@ -123,12 +123,13 @@ TEST_F(TreeDialogTest, NodeTextsAndTheRoot) {
 }
 
 TEST_F(TreeDialogTest, AStatementThatFailsLeavesTheRootAfterOneReport) {
-    operator_.AnswerMsgBox(3).AnswerMsgBox(5);  // AbrirRecordset's own box, then the read
+    operator_.AnswerMsgBox(3);  // AbrirRecordset's own box; the read tells it no second time
     Lib_FrmCons3Tree dlg;
     dlg.SQL = "SELECT CODIGO FROM NO_EXISTE";
     dlg.Form_Load();
     EXPECT_EQ(Forma(dlg), "A");
-    EXPECT_EQ(Boxes("MsgBox").size(), 2u);
+    ASSERT_EQ(Boxes("MsgBox").size(), 1u);
+    EXPECT_TRUE(vb::Contains(Boxes("MsgBox")[0].title, "AbrirRecordset"));
 }
 
 // ---- Choice ----------------------------------------------------------------------------

@@ -88,12 +88,12 @@ TEST_F(ControlStockTest, TheStatementsKeepTheirText) {
 
 TEST_F(ControlStockTest, AFailureGoesToTheErrorRoutineWithTheRoutineName) {
     Run("DROP TABLE STK_SALDOS_UNIDADES");
-    operator_.AnswerMsgBox(ui::vbAbort).AnswerMsgBox(ui::vbAbort);
+    operator_.AnswerMsgBox(ui::vbAbort);
     double stock = 5;
     ControlStock("1", "ART", "UN", stock);
     EXPECT_DOUBLE_EQ(stock, 5);
-    ASSERT_EQ(operator_.Shown().size(), 2u);
-    EXPECT_NE(operator_.Shown()[1].title.find("ControlStock"), std::string::npos);
+    ASSERT_EQ(operator_.Shown().size(), 1u);  // the reading tells it no second time
+    EXPECT_NE(operator_.Shown()[0].title.find("AbrirRecordset"), std::string::npos);
 }
 
 class PendienteTest : public testing::StockDbTest {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "db/adodb.h"
+#include "db/wait_notice.h"
 #include "db_dll_internal.h"
 #include "foundation/db_dll.h"
 #include "foundation/session.h"
@@ -56,9 +57,17 @@ namespace {
 
 constexpr std::int32_t kColorFondoPorDefecto = 0xFFFF00;
 
+// A wait the user gave up ends the reading: nothing more is read, and the
+// start tells it.
+void TerminaSiSeDejoDeEsperar() {
+    if (std::optional<vb::Error> abandono = adodb::GivenUpRefusal()) throw *abandono;
+}
+
 std::string Valor(const char* clave) {
     std::string aux;
-    return Cfg(clave, aux);
+    std::string valor = Cfg(clave, aux);
+    TerminaSiSeDejoDeEsperar();
+    return valor;
 }
 
 // A number as configuration values are written: a sign, digits and "." or ","
@@ -126,6 +135,7 @@ vb::Currency Moneda(const char* clave, const std::string& valor) {
 
 std::string UNegocio() {
     const vb::Variant unidad = Db().DatosTabla("ta_usuarios", gUsuarioLogeado, "UNegocio", "nombre", 8, "", true);
+    TerminaSiSeDejoDeEsperar();
     const helpers::ClsFunciones& f = helpers::gFunciones();
     const std::string ajustada = f.AjustaAncho(vb::TextOf(f.ValorCampo(unidad)), 4);
     return ajustada.empty() ? kUNegocioPorDefecto : ajustada;

@@ -130,10 +130,11 @@ AvisoDeEspera::AvisoDeEspera(std::string que, const std::string& base, const std
     : que_(std::move(que)),
       base_(base),
       gLogErr_(gLogErr),
-      alCancelar_(alCancelar),
       excepciones_(std::uncaught_exceptions()),
       anterior_(adodb::SetWaitNotice([this](std::chrono::milliseconds esperado) { return Avisar(esperado); })),
-      terminadaAnterior_(adodb::SetWaitOverNotice([this](adodb::WaitEnd fin) { Terminada(fin); })) {}
+      terminadaAnterior_(adodb::SetWaitOverNotice([this](adodb::WaitEnd fin) { Terminada(fin); })) {
+    if (alCancelar == AlCancelar::TerminaLaConexion) loDiceElInicio_.emplace();
+}
 
 AvisoDeEspera::~AvisoDeEspera() {
     adodb::SetWaitNotice(std::move(anterior_));
@@ -157,12 +158,16 @@ bool AvisoDeEspera::Avisar(std::chrono::milliseconds esperado) {
 
 void AvisoDeEspera::Terminada(adodb::WaitEnd fin) {
     if (!mostrado_) return;
-    if (alCancelar_ == AlCancelar::TerminaLaLlamada) adodb::ResumeAfterGiveUp();
     vb::IgnoreErrors([&] { ui::WaitOver(); });
     vb::IgnoreErrors([&] { AnotarEspera(fin); });
     mostrado_ = false;
     abandonada_ = false;
     segundos_ = 0;
+}
+
+void AvisoDeEspera::FallaSiCancelado() const {
+    if (!cancelado_) return;
+    if (std::optional<vb::Error> abandono = adodb::GivenUpRefusal()) throw *abandono;
 }
 
 // "Autorizando comprobantes: la base de datos X estuvo bloqueada por otra
@@ -207,44 +212,48 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, long lCursor, std::string& 
     // error is shown and leaves gOpenFlag telling whether the connection is open.
     // Every box shown here also leaves its line in the error log.
     const vb::ErrorHandler onError = [this](const vb::Error& err) -> int {
-        if (gCnn.Errors().Count() > 0) {
-            const std::string text = TextoErrorConexion(gCnn.Errors().Item(0));
-            const int respuesta = ui::MsgBox(text, ui::vbYesNo + ui::vbCritical, " Error de Conexion a Base de Datos");
-            detail::AnotaMensaje(gLogErr, kRutinaConexion, helpers::LoggedMessage(text, err), respuesta);
-            if (respuesta == ui::vbYes) {
-                gCnn.Errors().Clear();
-                if (!PideAcceso(*this)) return 0;
-                gConnString = ArmaCadenaConexion(*this);
-                return vb::kAnswerRepeat;
-            }
-            gOpenFlag = false;
-            return 0;
-        }
+        if (gCnn.Errors().Count() > 0) return ReintentaConexion(*this, err) ? vb::kAnswerRepeat : 0;
         detail::AnotaError(gLogErr, err, kRutinaConexion, ui::MsgBox(err.Description()));
         gOpenFlag = gCnn.State() == adodb::adStateOpen;
         return 0;
     };
 
-    vb::RunSteps(
-        {
-            [&] {
-                gCnn.SetCursorLocation(static_cast<int>(lCursor));
-                const AvisoDeEspera aviso(kTituloConexion, gDBName, gLogErr, AlCancelar::TerminaLaLlamada);
-                gCnn.Open(gConnString, "", "", -1);
-                RequiereUsuarioRegistrado(*this);
-            },
-            [&] {
-                if (!ValidaAdmin) {
-                    gEsAdmin = true;
-                    return;
-                }
-                const AvisoDeEspera aviso(kTituloConexion, gDBName, gLogErr, AlCancelar::TerminaLaLlamada);
-                const vb::Variant admin =
-                    DatosTabla("ta_usuarios", gUsuario, "Administrador", "nombre", 8, "", true);
-                gEsAdmin = vb::Val(vb::TextOf(admin)) == 1;
-            },
+    // The opening, the check of the user and the administrator check wait
+    // under one notice: a wait given up in any of them ends the opening,
+    // the connection closed again, in the connection error box, whose "Sí"
+    // opens it anew from the start.
+    vb::RunStep(
+        [&] {
+            gCnn.SetCursorLocation(static_cast<int>(lCursor));
+            const AvisoDeEspera aviso(kTituloConexion, gDBName, gLogErr, AlCancelar::TerminaLaConexion);
+            gCnn.Open(gConnString, "", "", -1);
+            RequiereUsuarioRegistrado(*this);
+            gEsAdmin = !ValidaAdmin ||
+                       vb::Val(vb::TextOf(DatosTabla("ta_usuarios", gUsuario, "Administrador", "nombre", 8, "", true))) == 1;
+            if (aviso.Cancelado()) {
+                gCnn.Close();
+                aviso.FallaSiCancelado();
+            }
         },
         onError);
+}
+
+bool ReintentaConexion(DB_Dll& db, const vb::Error& err) {
+    const adodb::ProviderError error =
+        db.gCnn.Errors().Count() > 0
+            ? db.gCnn.Errors().Item(0)
+            : adodb::ProviderError{err.Number(), err.Description(), err.Source(), err.SQLState(), err.NativeError()};
+    const std::string text = TextoErrorConexion(error);
+    const int respuesta = ui::MsgBox(text, ui::vbYesNo + ui::vbCritical, " Error de Conexion a Base de Datos");
+    detail::AnotaMensaje(db.gLogErr, kRutinaConexion, helpers::LoggedMessage(text, err), respuesta);
+    if (respuesta != ui::vbYes) {
+        db.gOpenFlag = false;
+        return false;
+    }
+    db.gCnn.Errors().Clear();
+    if (!PideAcceso(db)) return false;
+    db.gConnString = ArmaCadenaConexion(db);
+    return true;
 }
 
 }  // namespace foundation

@@ -5,6 +5,7 @@
 #include "db_dll_internal.h"
 #include "foundation/db_dll.h"
 #include "foundation/sql_literal.h"
+#include "helpers/error_routine.h"
 #include "helpers/helpers.h"
 #include "ui/msgbox.h"
 #include "vb/conv.h"
@@ -69,7 +70,9 @@ bool AbreConsultaExiste(adodb::Connection& cnn, const std::string& consulta, ado
 }
 
 // The lookups' own error box: Retry repeats, Ignore goes on, Abort leaves.
+// A failure already told takes its answer without a box.
 int AvisoAlOperador(const vb::Error& error) {
+    if (const std::optional<int> respuesta = helpers::AnswerWithoutBox(error)) return *respuesta;
     return ui::MsgBox(error.Description(), ui::vbAbortRetryIgnore | ui::vbCritical, "Aviso al Operador");
 }
 
@@ -130,6 +133,7 @@ void DB_Dll::AbrirRecordset(std::string& SentenciaSQL, const std::vector<vb::Var
 void DB_Dll::AbrirRecordsetEn(std::string& SentenciaSQL, adodb::Recordset& Lrcs, bool ConvOracle,
                               const std::function<void(const std::string& fuente)>& abrir) {
     std::string fuente;
+    const vb::ErrorHandler manejador = Manejador("AbrirRecordset");
     vb::RunSteps(
         {
             [&] { CierraRecordset(Lrcs); },
@@ -137,7 +141,15 @@ void DB_Dll::AbrirRecordsetEn(std::string& SentenciaSQL, adodb::Recordset& Lrcs,
             [&] { fuente = (ConvOracle && EsOracle()) ? ORACLE_Dicc(SentenciaSQL) : SentenciaSQL; },
             [&] { abrir(fuente); },
         },
-        Manejador("AbrirRecordset"));
+        [&](const vb::Error& error) {
+            const int respuesta = manejador(error);
+            // The caller's reading of a recordset left closed fails with this
+            // failure, already told: it takes the same answer, with no box.
+            if (respuesta != vb::kAnswerRepeat && Lrcs.State() == adodb::adStateClosed) {
+                Lrcs.KeepOpenFailure(vb::Error(error).Answered(respuesta));
+            }
+            return respuesta;
+        });
 }
 
 void DB_Dll::CierraRecordset(adodb::Recordset& LRCSTEMP) {

@@ -87,6 +87,57 @@ std::string LineaDesdeIni() {
            "; @Password= " + password + "; @ParametroAdicional=; @Caja=1;zelt@";
 }
 
+// The connection's settings and the values taken from it, once it is open.
+void TrasConectar() {
+    DB_Dll& db = Db();
+    Etapa({[&] { gUsuarioLogeado = db.gUsuario; }});
+    Etapa({[&] {
+        db.gCnn.SetCommandTimeout(360);
+        db.gCnn.SetIsolationLevel(adodb::adXactReadUncommitted);
+    }});
+}
+
+void ConexionODBC() {
+    const DB_Dll& db = Db();
+    Etapa({[&] { gConexionODBC = "DSN=" + db.gDBName + "; UID=" + db.gUsuario + "; PWD=" + db.gUserPassWord; }});
+}
+
+// The configuration read under the start's notice; the failure the wait
+// ended with when the user gave one up (nothing more was read).
+std::optional<vb::Error> LeeConfiguracionALaEspera(const std::string& RutaApp) {
+    const DB_Dll& db = Db();
+    const AvisoDeEspera aviso(kTituloConexion, db.gDBName, db.gLogErr, AlCancelar::TerminaLaConexion);
+    try {
+        LeeConfiguracion(RutaApp);
+    } catch (const vb::Error& e) {
+        if (!aviso.Cancelado()) throw;
+        return e;
+    }
+    return std::nullopt;
+}
+
+// Reads the configuration. Giving up a wait while it is read is told as
+// while the connection opens, in the connection error box: "Sí" asks for
+// the log-in and the connection opens and the configuration is read anew;
+// "No", or a log-in cancelled, leaves gOpenFlag False.
+void LeeConfiguracionDeLaSesion(const std::string& RutaApp) {
+    DB_Dll& db = Db();
+    for (;;) {
+        std::optional<vb::Error> abandono;
+        Etapa({[&] {
+            if (!db.gDBName.empty()) abandono = LeeConfiguracionALaEspera(RutaApp);
+        }});
+        if (!abandono) return;
+        db.gCnn.Close();
+        if (!ReintentaConexion(db, *abandono)) return;
+        std::string cadena = db.gConnString;
+        Etapa({[&] { db.OpenServerADODB(false, adodb::adUseClient, cadena, true); }});
+        if (!db.gOpenFlag) return;
+        TrasConectar();
+        ConexionODBC();
+    }
+}
+
 std::string Terminal() {
     const helpers::ClsEstacion& estacion = helpers::gEstacion();
     std::string terminal = vb::UCase(estacion.NombrePC()) + "|" + vb::UCase(estacion.NombreUsuario());
@@ -233,13 +284,9 @@ void IniciaSesion(bool& UsarIni, std::string& LineaComando, std::string& CadenaC
             Termina(kSalidaSinConexion);
             return;
         }
-        Etapa({[&] { gUsuarioLogeado = db.gUsuario; }});
-        Etapa({[&] {
-            db.gCnn.SetCommandTimeout(360);
-            db.gCnn.SetIsolationLevel(adodb::adXactReadUncommitted);
-        }});
+        TrasConectar();
     }
-    Etapa({[&] { gConexionODBC = "DSN=" + db.gDBName + "; UID=" + db.gUsuario + "; PWD=" + db.gUserPassWord; }});
+    ConexionODBC();
 
     // Set-up after connecting.
     Etapa({[&] { helpers::gEntorno().IniciaEntorno(RutaApp); }});
@@ -249,11 +296,11 @@ void IniciaSesion(bool& UsarIni, std::string& LineaComando, std::string& CadenaC
             if (!std::filesystem::exists(gRutaMascaraConsultas)) CreaArchivoConsultas(gRutaMascaraConsultas);
         },
     });
-    Etapa({[&] {
-        if (db.gDBName.empty()) return;
-        const AvisoDeEspera aviso(kTituloConexion, db.gDBName, db.gLogErr, AlCancelar::TerminaLaLlamada);
-        LeeConfiguracion(RutaApp);
-    }});
+    LeeConfiguracionDeLaSesion(RutaApp);
+    if (!db.gOpenFlag) {
+        Termina(kSalidaSinConexion);
+        return;
+    }
     Etapa({[&] { db.gCnn.SetDefaultDatabase(db.gDBName); }});
 }
 

@@ -481,7 +481,11 @@ TEST(AdodbFailureReason, NamesTheCauseInSpanish) {
          "a abrirlo"},
         {{adodb::kErrFail, "database is locked", "SQLite", "HY000", 5}, "la base está bloqueada por otro usuario"},
         {{adodb::kErrIntegrityViolation, "rechazado", "SQLite", "23000", 1811}, "la base rechazó el cambio (rechazado)"},
-        {{adodb::kErrFail, "boom", "SQLite", "HY000", 1}, "error de la base de datos (boom)"},
+        // The engine's own refusal is told in Spanish already: never wrapped twice.
+        {{adodb::kErrIntegrityViolation, "la fila no cumple una restricción de la base (UNIQUE constraint failed: t.x)",
+          "SQLite", "23000", 2067},
+         "la fila no cumple una restricción de la base (UNIQUE constraint failed: t.x)"},
+        {{adodb::kErrFail, "error de la base de datos (boom)", "SQLite", "HY000", 1}, "error de la base de datos (boom)"},
         {{adodb::kErrFail, "The log is full", "ODBC", "HY000", 9002}, "disco lleno"},
         {{adodb::kErrFail, "read-only", "ODBC", "42000", 3906}, "la base es de sólo lectura"},
         {{adodb::kErrFail, "Timeout expired", "ODBC", "HYT00", 0}, "se agotó el tiempo de espera de la base"},

@@ -234,15 +234,30 @@ TEST_P(Dialect, DateStylesWriteEveryStoredValueAsTheServerWould) {
     }
 }
 
+// A value that does not convert fails the statement as on the server, told
+// in the server's Spanish words.
 TEST_P(Dialect, ConversionsThatFailRaise) {
-    for (const char* expression : {"CONVERT(INT, 'abc')", "CONVERT(INT, '12.5')", "CONVERT(SMALLINT, 40000)",
-                                   "CONVERT(DATETIME, '31/02/2005')", "CONVERT(NVARCHAR, FECHA, 999)",
-                                   "CONVERT(DATETIME, '2005-02-31')", "CONVERT(INT, '99999999999999999999')",
-                                   "CONVERT(BIGINT, '-99999999999999999999')", "CONVERT(FLOAT, 'nan')",
-                                   "CONVERT(MONEY, 'inf')"}) {
+    const std::string valor = "Error de conversión al convertir el valor varchar '";
+    const std::string desborde = "Error de desbordamiento aritmético al convertir expression al tipo de datos ";
+    const std::string fecha =
+        "Error de conversión al convertir la fecha y/u hora a partir de una cadena de caracteres.";
+    const std::pair<const char*, std::string> casos[] = {
+        {"CONVERT(INT, 'abc')", valor + "abc' al tipo de datos int."},
+        {"CONVERT(INT, '12.5')", valor + "12.5' al tipo de datos int."},
+        {"CONVERT(SMALLINT, 40000)", desborde + "smallint."},
+        {"CONVERT(DATETIME, '31/02/2005')", fecha},
+        {"CONVERT(NVARCHAR, FECHA, 999)", "999 no es un número de estilo válido para CONVERT."},
+        {"CONVERT(DATETIME, '2005-02-31')", fecha},
+        {"CONVERT(INT, '99999999999999999999')", desborde + "int."},
+        {"CONVERT(BIGINT, '-99999999999999999999')", desborde + "bigint."},
+        {"CONVERT(FLOAT, 'nan')", valor + "nan' al tipo de datos float."},
+        {"CONVERT(MONEY, 'inf')", valor + "inf' al tipo de datos money."},
+    };
+    for (const auto& [expression, description] : casos) {
         const vb::Error e = ErrorOf([&] { Scalar(cn(), std::string("SELECT ") + expression + " FROM V_MV_CPTE WHERE ID = 1"); });
         EXPECT_EQ(e.Number(), adodb::kErrFail) << expression;
-        EXPECT_FALSE(e.Description().empty()) << expression;
+        EXPECT_EQ(e.Description(), description) << expression;
+        EXPECT_EQ(testsupport::EnglishWordsIn(e.Description()), "") << e.Description();
     }
 }
 

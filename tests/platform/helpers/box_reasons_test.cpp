@@ -10,6 +10,7 @@
 #include "helpers/error_routine.h"
 #include "support.h"
 #include "ui/flexgrid.h"
+#include "vb/text.h"
 
 namespace {
 
@@ -24,21 +25,27 @@ void PrintTo(const BoxReason& c, std::ostream* os) { *os << c.name; }
 
 class BoxReasonTest : public ::testing::TestWithParam<BoxReason> {};
 
+// The error `call` raises on `cn` (a failure of the test when none).
+vb::Error Raised(const std::function<void(adodb::Connection& cn)>& call, adodb::Connection& cn) {
+    try {
+        call(cn);
+    } catch (...) {
+        return vb::CurrentError();
+    }
+    ADD_FAILURE() << "nothing raised";
+    return vb::Error(0, "");
+}
+
 TEST_P(BoxReasonTest, IsSpanish) {
     const BoxReason& c = GetParam();
     adodb::Connection cn;
     cn.Open("Data Source=:memory:");
     cn.Execute("CREATE TABLE T (A INT)");
-    try {
-        c.call(cn);
-        FAIL() << "nothing raised";
-    } catch (...) {
-        const vb::Error e = vb::CurrentError();
-        EXPECT_EQ(e.Number(), c.number);
-        EXPECT_EQ(e.Description(), c.description);
-        const std::string box = helpers::ErrorMessage(e);
-        EXPECT_EQ(testsupport::EnglishWordsIn(box), "") << box;
-    }
+    const vb::Error e = Raised(c.call, cn);
+    EXPECT_EQ(e.Number(), c.number);
+    EXPECT_EQ(e.Description(), c.description);
+    const std::string box = helpers::ErrorMessage(e);
+    EXPECT_EQ(testsupport::EnglishWordsIn(box), "") << box;
 }
 
 adodb::Recordset Empty(adodb::Connection& cn) {
@@ -85,5 +92,80 @@ const BoxReason kBoxReasons[] = {
 
 INSTANTIATE_TEST_SUITE_P(OwnLayers, BoxReasonTest, ::testing::ValuesIn(kBoxReasons),
                          [](const ::testing::TestParamInfo<BoxReason>& info) { return info.param.name; });
+
+// What the embedded engine says of a statement it cannot run reaches the
+// box as a short Spanish reason with the engine's own words after it in
+// parentheses; what the program's own functions say (and a trigger's RAISE,
+// the database's own words) is given as it stands. The ADO-like number and SQL state follow the
+// engine's code, as before.
+struct EngineReason {
+    const char* name;
+    const char* setup;  // on a database with T (A INTEGER PRIMARY KEY, B TEXT NOT NULL UNIQUE)
+    std::function<void(adodb::Connection& cn)> call;
+    long number;
+    const char* state;
+    const char* reason;       // the Spanish reason; nullptr: the description stands alone
+    const char* description;  // the engine's words after the reason, or the whole description
+};
+
+void PrintTo(const EngineReason& c, std::ostream* os) { *os << c.name; }
+
+class EngineReasonTest : public ::testing::TestWithParam<EngineReason> {};
+
+TEST_P(EngineReasonTest, IsSpanishWithTheEnginesWordsAfterIt) {
+    const EngineReason& c = GetParam();
+    adodb::Connection cn;
+    cn.Open("Data Source=:memory:");
+    cn.Execute("CREATE TABLE T (A INTEGER PRIMARY KEY, B TEXT NOT NULL UNIQUE)");
+    cn.Execute("INSERT INTO T VALUES (1, 'uno')");
+    if (*c.setup) cn.Execute(c.setup);
+    const vb::Error e = Raised(c.call, cn);
+    EXPECT_EQ(e.Number(), c.number);
+    EXPECT_EQ(e.SQLState(), c.state);
+    EXPECT_EQ(e.Source(), "SQLite");
+    const std::string engineWords = c.reason ? std::string(" (") + c.description + ")" : "";
+    EXPECT_EQ(e.Description(), c.reason ? c.reason + engineWords : std::string(c.description));
+    // The box without the engine's words holds no English.
+    std::string box = helpers::ErrorMessage(e);
+    if (vb::EndsWith(box, engineWords)) box.erase(box.size() - engineWords.size());
+    EXPECT_EQ(testsupport::EnglishWordsIn(box), "") << box;
+}
+
+void Run(adodb::Connection& cn, const char* sql) { cn.Execute(sql); }
+
+const EngineReason kEngineReasons[] = {
+    {"NoSuchTable", "", [](adodb::Connection& cn) { Run(cn, "SELECT * FROM NOPE"); }, adodb::kErrNoTable, "42S02",
+     "la tabla no existe", "no such table: NOPE"},
+    {"NoSuchColumn", "", [](adodb::Connection& cn) { Run(cn, "SELECT NOPE FROM T"); }, adodb::kErrSyntax, "42000",
+     "la columna no existe", "no such column: NOPE"},
+    {"NoSuchFunction", "", [](adodb::Connection& cn) { Run(cn, "SELECT NOPE(A) FROM T"); }, adodb::kErrSyntax,
+     "42000", "la función no existe", "no such function: NOPE"},
+    {"SyntaxError", "", [](adodb::Connection& cn) { Run(cn, "SELECT A FROM T WHERE A = = 1"); }, adodb::kErrSyntax,
+     "42000", "error de sintaxis en la sentencia", "near \"=\": syntax error"},
+    {"AmbiguousColumn", "CREATE TABLE U (A INT)",
+     [](adodb::Connection& cn) { Run(cn, "SELECT A FROM T, U"); }, adodb::kErrSyntax, "42000",
+     "el nombre de la columna es ambiguo", "ambiguous column name: A"},
+    {"Unique", "", [](adodb::Connection& cn) { Run(cn, "INSERT INTO T VALUES (2, 'uno')"); },
+     adodb::kErrIntegrityViolation, "23000", "la fila no cumple una restricción de la base",
+     "UNIQUE constraint failed: T.B"},
+    {"NotNull", "", [](adodb::Connection& cn) { Run(cn, "INSERT INTO T VALUES (2, NULL)"); },
+     adodb::kErrIntegrityViolation, "23000", "la fila no cumple una restricción de la base",
+     "NOT NULL constraint failed: T.B"},
+    {"DatatypeMismatch", "", [](adodb::Connection& cn) { Run(cn, "INSERT INTO T VALUES ('x', 'dos')"); },
+     adodb::kErrFail, "HY000", "el dato no es del tipo de la columna", "datatype mismatch"},
+    {"ReadOnly", "PRAGMA query_only = 1", [](adodb::Connection& cn) { Run(cn, "DELETE FROM T"); }, adodb::kErrFail,
+     "HY000", "la base es de sólo lectura", "attempt to write a readonly database"},
+    {"AnyOther", "",
+     [](adodb::Connection& cn) {
+         cn.BeginTrans();
+         cn.BeginTrans();
+     },
+     adodb::kErrFail, "HY000", "error de la base de datos", "cannot start a transaction within a transaction"},
+    {"AConversionOfTheProgramsOwn", "", [](adodb::Connection& cn) { Run(cn, "SELECT CONVERT(INT, 'abc')"); },
+     adodb::kErrFail, "HY000", nullptr, "Error de conversión al convertir el valor varchar 'abc' al tipo de datos int."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, EngineReasonTest, ::testing::ValuesIn(kEngineReasons),
+                         [](const ::testing::TestParamInfo<EngineReason>& info) { return info.param.name; });
 
 }  // namespace

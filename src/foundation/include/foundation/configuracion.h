@@ -61,7 +61,10 @@ std::string Cfg(const std::string& Clave, std::string& ValorAux);
 
 // Reads the start-up keys into the session state. RutaApp is the application
 // folder with its trailing separator. A value that does not read as its kind
-// takes the key's default and leaves a line in the error log.
+// takes the key's default and leaves a line in the error log. A wait for
+// another station the user gave up (adodb::WaitGivenUp) ends the reading at
+// once with the failure it ended with: the keys read before keep their
+// values, the rest theirs.
 void LeeConfiguracion(const std::string& RutaApp);
 
 // The three yes/no readings of a configuration value.

@@ -244,8 +244,12 @@ void Connection::Attach(std::unique_ptr<Engine> engine, std::string connectionSt
 
 std::string FailureReason(const ProviderError& error) {
     std::optional<std::string> reason;
-    if (error.Source == sql::kSqliteSource) reason = SqliteFailureReason(error);
-    else if (error.Source == odbc::kSource) reason = OdbcFailureReason(error);
+    if (error.Source == sql::kSqliteSource) {
+        // The embedded engine's failures already say why in Spanish.
+        reason = SqliteFailureReason(error).value_or(error.Description);
+    } else if (error.Source == odbc::kSource) {
+        reason = OdbcFailureReason(error);
+    }
     return reason ? *reason : "error de la base de datos (" + error.Description + ")";
 }
 
@@ -263,6 +267,7 @@ void Recordset::Open(const std::string& source, Connection& connection, int curs
 void Recordset::Open(const std::string& source, const std::vector<vb::Variant>& values, Connection& connection,
                      int cursorType, int lockType) {
     if (open_) RaiseOpen(kRecordsetSource);
+    openFailure_.reset();
     ResultSet result = values.empty() ? connection.Query(source) : connection.Query(source, values);
     // A statement that returns no rows leaves the recordset closed.
     if (result.fields.empty()) return;
@@ -276,16 +281,20 @@ void Recordset::OpenResult(ResultSet result, int cursorType, int lockType) {
     cursorType_ = cursorType;
     lockType_ = lockType;
     open_ = true;
+    openFailure_.reset();
 }
 
 void Recordset::Close() {
     open_ = false;
+    openFailure_.reset();
     result_ = {};
     position_ = 0;
 }
 
 void Recordset::RequireOpen() const {
-    if (!open_) RaiseClosed(kRecordsetSource);
+    if (open_) return;
+    if (openFailure_) throw *openFailure_;
+    RaiseClosed(kRecordsetSource);
 }
 
 bool Recordset::BOF() const {

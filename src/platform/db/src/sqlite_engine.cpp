@@ -197,11 +197,31 @@ const char* Reason(int code) {
     }
 }
 
-// What a person is told of a file that cannot be read or written, in
-// Spanish, with the engine's own words after it; other failures keep the
-// engine's message.
+// The engine's general code (SQLITE_ERROR) covers statements it cannot run
+// for many reasons, told apart only by its words.
+bool NoSuchTable(std::string_view message) { return ascii::StartsWithNoCase(message, "no such table"); }
+
+const char* StatementProblem(std::string_view message) {
+    // A database written in a format newer than the engine reads.
+    if (message == "unsupported file format") return "la base de datos tiene un formato que el programa no lee";
+    if (NoSuchTable(message)) return "la tabla no existe";
+    if (ascii::StartsWithNoCase(message, "no such column")) return "la columna no existe";
+    if (ascii::StartsWithNoCase(message, "no such function")) return "la función no existe";
+    if (ascii::StartsWithNoCase(message, "ambiguous column name")) return "el nombre de la columna es ambiguo";
+    if (message.find("syntax error") != std::string_view::npos || ascii::StartsWithNoCase(message, "incomplete input") ||
+        ascii::StartsWithNoCase(message, "unrecognized token")) {
+        return "error de sintaxis en la sentencia";
+    }
+    return "error de la base de datos";
+}
+
+// What a person is told, in Spanish, of a failure the engine reports with
+// `code`: a short reason, the engine's own words after it in parentheses.
+// A function of the program's own (sqlite::kFunctionError) and a trigger's
+// RAISE speak for themselves.
 std::string FileProblem(int code, const std::string& message) {
     const auto told = [&](const char* problem) { return std::string(problem) + " (" + message + ")"; };
+    if (code == sqlite::kFunctionError || code == SQLITE_CONSTRAINT_TRIGGER) return message;
     switch (code & 0xFF) {
     case SQLITE_CANTOPEN: return CannotOpen(message);
     case SQLITE_NOTADB: return told("el archivo no es una base de datos");
@@ -209,33 +229,39 @@ std::string FileProblem(int code, const std::string& message) {
     case SQLITE_FULL:
     case SQLITE_IOERR:
     case SQLITE_BUSY: return told(Reason(code));
-    case SQLITE_ERROR:
-        // A database written in a format newer than the engine reads.
-        if (message == "unsupported file format") {
-            return told("la base de datos tiene un formato que el programa no lee");
-        }
-        return message;
-    default: return message;
+    case SQLITE_LOCKED: return told("la tabla está bloqueada");
+    case SQLITE_CONSTRAINT: return told("la fila no cumple una restricción de la base");
+    case SQLITE_READONLY: return told("la base es de sólo lectura");
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return told("no hay permiso para esa operación en la base");
+    case SQLITE_NOMEM: return told("no hay memoria suficiente");
+    case SQLITE_TOOBIG: return told("el dato o la sentencia es demasiado grande");
+    case SQLITE_MISMATCH: return told("el dato no es del tipo de la columna");
+    case SQLITE_INTERRUPT: return told("la operación se interrumpió");
+    case SQLITE_ERROR: return told(StatementProblem(message));
+    default: return told("error de la base de datos");
     }
 }
 
+// Raises the last failure of the connection with its ADO-like number and
+// SQL state, told in Spanish (FileProblem).
 [[noreturn]] void RaiseEngine(sqlite3* db, bool preparing) {
     const int code = FailureCode(db);
-    // A damaged page is found when it is read, at start-up or later.
-    std::string message = FileProblem(code, sqlite3_errmsg(db));
+    const std::string engineWords = sqlite3_errmsg(db);
     long number = kErrFail;
     std::string state = "HY000";
     if ((code & 0xFF) == SQLITE_CONSTRAINT) {
         number = kErrIntegrityViolation;
         state = "23000";
-    } else if (preparing && ascii::StartsWithNoCase(message, "no such table")) {
+    } else if (preparing && NoSuchTable(engineWords)) {
         number = kErrNoTable;
         state = "42S02";
     } else if (preparing && (code & 0xFF) == SQLITE_ERROR) {
         number = kErrSyntax;
         state = "42000";
     }
-    throw vb::Error(number, std::move(message), kSqliteSource, code, std::move(state));
+    // A damaged page is found when it is read, at start-up or later.
+    throw vb::Error(number, FileProblem(code, engineWords), kSqliteSource, code, std::move(state));
 }
 
 // The file a station opened no longer bears its name: replaced by another
@@ -1528,7 +1554,11 @@ std::optional<std::string> SqliteFailureReason(const ProviderError& error) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: return "la base de datos está dañada";
     case SQLITE_CANTOPEN: return "no se pudo abrir el archivo de la base";
-    case SQLITE_CONSTRAINT: return "la base rechazó el cambio (" + error.Description + ")";
+    case SQLITE_CONSTRAINT:
+        // A trigger's RAISE speaks for itself; the engine's own refusals are
+        // told in Spanish already.
+        if (error.NativeError == SQLITE_CONSTRAINT_TRIGGER) return "la base rechazó el cambio (" + error.Description + ")";
+        return error.Description;
     default: return std::nullopt;
     }
 }

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
 #include "ascii.h"
 #include "vb/conv.h"
 #include "vb/datetime.h"
+#include "vb/error.h"
 #include "vb/text.h"
 
 namespace adodb::sqlite {
@@ -160,7 +162,7 @@ std::size_t FormatStyle(const IsoDateTime& d, int style, char (&out)[kStyledSize
         case 20:
         case 120: pattern = "Y-m-d H:M:S"; break;
         case 23: pattern = "Y-m-d"; break;
-        default: throw FunctionError("CONVERT style " + std::to_string(style) + " is not supported");
+        default: throw FunctionError(std::to_string(style) + " no es un número de estilo válido para CONVERT.");
     }
     std::size_t size = 0;
     const auto two = [&](int v) {
@@ -230,12 +232,13 @@ double RoundAway(double value, int digits) {
 }
 
 [[noreturn]] void ConversionFailed(std::string_view value, const std::string& type) {
-    throw FunctionError("Conversion failed when converting the value '" + std::string(value) + "' to data type " +
-                        vb::LCase(type) + ".");
+    throw FunctionError("Error de conversión al convertir el valor varchar '" + std::string(value) +
+                        "' al tipo de datos " + vb::LCase(type) + ".");
 }
 
 [[noreturn]] void Overflowed(const std::string& type) {
-    throw FunctionError("Arithmetic overflow error converting expression to data type " + vb::LCase(type) + ".");
+    throw FunctionError("Error de desbordamiento aritmético al convertir expression al tipo de datos " +
+                        vb::LCase(type) + ".");
 }
 
 void ConvertToWhole(sqlite3_context* ctx, sqlite3_value* value, const std::string& type) {
@@ -317,20 +320,34 @@ void ConvertToDate(sqlite3_context* ctx, sqlite3_value* value, const TargetType&
         date = FromDate(vb::Date::FromSerial(sqlite3_value_double(value) + 2.0));
     } else {
         const std::optional<IsoDateTime> read = ReadDate(TextArg(value), style);
-        if (!read) throw FunctionError("Conversion failed when converting date and/or time from character string.");
+        if (!read) {
+            throw FunctionError(
+                "Error de conversión al convertir la fecha y/u hora a partir de una cadena de caracteres.");
+        }
         date = *read;
     }
     ResultText(ctx, IsoText(date, target.base == "DATE"));
 }
 
+// Runs a function's body: a failure fails the statement with the
+// function's own message (kFunctionError); memory that ran out, as the
+// engine's own lack of memory.
 template <class F>
 void Guarded(sqlite3_context* ctx, F&& f) {
+    const auto fail = [ctx](const std::string& message) {
+        sqlite3_result_error(ctx, message.c_str(), -1);
+        sqlite3_result_error_code(ctx, kFunctionError);
+    };
     try {
         f();
-    } catch (const std::exception& e) {
-        sqlite3_result_error(ctx, e.what(), -1);
+    } catch (const FunctionError& e) {
+        fail(e.what());
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (const vb::Error& e) {
+        fail(e.Description());
     } catch (...) {
-        sqlite3_result_error(ctx, "Unexpected failure in a function", -1);
+        fail("Error inesperado en una función: " + vb::CurrentError().Description());
     }
 }
 
@@ -572,11 +589,14 @@ void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             auto* p = reinterpret_cast<const unsigned char*>(escapeText.data());
             const auto* end = p + escapeText.size();
             if (p < end) escape = NextChar(p, end);
-            if (!escape || p != end) throw FunctionError("ESCAPE expression must be a single character");
+            if (!escape || p != end) throw FunctionError("La expresión de ESCAPE debe ser un solo carácter.");
         }
         const LikePattern& pattern = ReadOnce<LikePattern>(ctx, argv[0], escapeText, [&](std::string_view text) {
             const int limit = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
-            if (text.size() > static_cast<std::size_t>(limit)) throw FunctionError("LIKE or GLOB pattern too complex");
+            if (text.size() > static_cast<std::size_t>(limit)) {
+                throw FunctionError("El patrón de LIKE es demasiado largo (más de " + std::to_string(limit) +
+                                    " bytes).");
+            }
             return ReadPattern(text, escape);
         });
         sqlite3_result_int(ctx, Matches(pattern, TextArg(argv[1])) ? 1 : 0);

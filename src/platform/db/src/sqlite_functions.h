@@ -28,6 +28,12 @@ namespace adodb::sqlite {
 
 void RegisterFunctions(sqlite3* db);
 
+// The engine's code of a statement failed by one of these functions (an
+// extended code of SQLITE_ERROR, 1): its message is the function's own, in
+// Spanish, as the server words it ("Error de conversión al convertir el
+// valor varchar 'abc' al tipo de datos int.").
+inline constexpr int kFunctionError = 1 | (100 << 8);
+
 // Date and time of an ISO text "YYYY-MM-DD[ HH:MM[:SS[.fff]]]" (also with "T"),
 // the fraction of a second cut; nullopt for a date that does not exist.
 struct IsoDateTime {

@@ -178,7 +178,20 @@ public:
     UserActionScope& operator=(const UserActionScope&) = delete;
 };
 
+// Scopes in which a wait given up is told by their holder.
+int givenUpToldByCaller = 0;
+
 }  // namespace
+
+GiveUpToldByCaller::GiveUpToldByCaller() { ++givenUpToldByCaller; }
+
+GiveUpToldByCaller::~GiveUpToldByCaller() { --givenUpToldByCaller; }
+
+std::optional<int> AnswerWithoutBox(const vb::Error& err) {
+    if (err.Answer()) return err.Answer();
+    if (givenUpToldByCaller > 0 && adodb::WaitGivenUp()) return ui::vbAbort;
+    return std::nullopt;
+}
 
 int ReportError(const vb::Error& err, std::optional<int> botones, std::optional<std::string> rutina,
                 const std::string& logPath) {
@@ -187,6 +200,7 @@ int ReportError(const vb::Error& err, std::optional<int> botones, std::optional<
     const std::string title = ErrorTitle(err.Source(), routinePart);
     const int style = botones.value_or(kDefaultErrorStyle);
     if (err.Number() == 0) return 0;
+    if (const std::optional<int> answer = AnswerWithoutBox(err)) return *answer;
 
     // Within one action of the user an error is shown once: each later step
     // that fails the same way takes the answer given (every load of a list

@@ -296,7 +296,8 @@ private:
 
 // Why an operation failed, in a few Spanish words a person can act on
 // ("disco lleno", "la base es de sólo lectura", ...), from the engine's codes;
-// a cause without words of its own is named by the engine's message.
+// a cause without words of its own is named by the engine's message (on
+// SQLite, the message as the engine's layer tells it, already in Spanish).
 std::string FailureReason(const ProviderError& error);
 std::string FailureReason(const vb::Error& error);
 
@@ -351,10 +352,16 @@ public:
     int CursorType() const { return cursorType_; }
     int LockType() const { return lockType_; }
 
+    // The failure this closed recordset could not be opened for, once told
+    // to the person (vb::Error::Answer): reading it raises that failure
+    // again, not 3704, until it is opened or closed.
+    void KeepOpenFailure(vb::Error told) { openFailure_ = std::move(told); }
+
 private:
     friend class Field;
     void RequireOpen() const;
     ResultSet result_;
+    std::optional<vb::Error> openFailure_;
     bool open_ = false;
     long position_ = 0;  // 0-based row index; -1 BOF, rows.size() EOF
     int cursorType_ = adOpenForwardOnly;

@@ -33,8 +33,26 @@ inline constexpr const char* kErrorLogName = "TSERR.LOG";
 // user (AlUsuario) an error already shown with the same buttons is neither
 // shown nor logged again: it takes the answer given, unless that was Retry. `botones` is the box
 // style (kDefaultErrorStyle when omitted); `rutina` the failing routine.
+// Nor is a failure already told (AnswerWithoutBox).
 int ReportError(const vb::Error& err, std::optional<int> botones, std::optional<std::string> rutina,
                 const std::string& logPath);
+
+// The answer a failure takes without a box: the one given when it was told
+// (vb::Error::Answer), or leave (Abort) for the failure of a wait the user
+// gave up while a GiveUpToldByCaller holds; nullopt when it is to be shown.
+std::optional<int> AnswerWithoutBox(const vb::Error& err);
+
+// For its scope, a wait the user gives up at its notice is told by whoever
+// holds the scope, once: the failures that come of it (every call fails
+// while adodb::WaitGivenUp) are neither shown nor logged by the error
+// routines, and leave the procedures they reach.
+class GiveUpToldByCaller {
+public:
+    GiveUpToldByCaller();
+    ~GiveUpToldByCaller();
+    GiveUpToldByCaller(const GiveUpToldByCaller&) = delete;
+    GiveUpToldByCaller& operator=(const GiveUpToldByCaller&) = delete;
+};
 
 // The application folder with "TSERR.LOG".
 std::string DefaultErrorLogPath();

@@ -8,6 +8,7 @@
 // call or argument") has its own type because start-up skips a step on it.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,6 +60,15 @@ public:
     const std::string& SQLState() const { return sqlState_; }
     const std::string& LogDetail() const { return logDetail_; }
 
+    // A failure already told to the person, with the answer given then
+    // (nullopt until it is): the error routines tell it no second time and
+    // take that answer.
+    const std::optional<int>& Answer() const { return answer_; }
+    Error& Answered(int answer) {
+        answer_ = answer;
+        return *this;
+    }
+
 private:
     long number_;
     std::string description_;
@@ -66,6 +76,7 @@ private:
     long nativeError_;
     std::string sqlState_;
     std::string logDetail_;
+    std::optional<int> answer_;
 };
 
 // Error 5, invalid procedure call or argument.
